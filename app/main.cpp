@@ -1,19 +1,25 @@
 // velune-telegram: the desktop Telegram client's entry point.
 //
-// Checks that a display is there (Qt would otherwise abort with a terse message), creates the
-// application and the main window with its settings file and TDLib database in their places
-// (qvnSettingsPath.h: the XDG folders, or beside the program where an earlier version kept
-// them), and runs the event loop until the window closes.
+// Checks that a display is there (Qt would otherwise abort with a terse message) and creates the
+// application. When the program already runs with the same settings file, the command-line
+// arguments go to that instance, which comes to the front, and this start ends
+// (qvnSingleInstance.h). Otherwise it creates the main window with its settings file and TDLib
+// database in their places (qvnSettingsPath.h: the XDG folders, or beside the program where an
+// earlier version kept them) and its notifications on the session bus, takes the hand-overs of
+// later starts, and runs the event loop until the window closes.
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/FQVNTelegram.h"
+#include "app/qvnDesktopNotifications.h"
 #include "app/qvnQtDialogs.h"
 #include "app/qvnSettingsPath.h"
+#include "app/qvnSingleInstance.h"
 
 namespace {
 
@@ -59,13 +65,38 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Velune Telegram Client"));
   QApplication::setDesktopFileName(QStringLiteral("velune-telegram"));
 
-  qvn::TqvnQtDialogs dialogs;
   const std::string program =
       qvn::RunningProgramPath(QCoreApplication::applicationFilePath().toStdString());
   const qvn::TqvnFilePlaces places = qvn::FilePlacesFor(program);
+  const QStringList arguments = QCoreApplication::arguments().mid(1);
+  qvn::TqvnSingleInstance instance(places.SettingsFile);
+  switch (instance.HandOver(arguments)) {
+    case qvn::TqvnSingleInstance::THandOver::handedOver:
+      return 0;
+    case qvn::TqvnSingleInstance::THandOver::notAnswering:
+      // Two instances on one TDLib database would only refuse each other.
+      std::fprintf(stderr,
+                   "velune-telegram: the copy already running with %s does not answer.\n",
+                   places.SettingsFile.c_str());
+      return 1;
+    case qvn::TqvnSingleInstance::THandOver::noneRunning:
+      break;
+  }
+  if (!instance.Listen()) {
+    std::fprintf(stderr, "velune-telegram: later starts cannot reach this one: %s\n",
+                 instance.ErrorText().toLocal8Bit().constData());
+  }
+
+  qvn::TqvnQtDialogs dialogs;
+  qvn::TqvnDesktopNotifications notifications(QDBusConnection::sessionBus());
   qvn::MakeFolderFor(places.SettingsFile);  // a failure shows when the settings are saved
   qvn::TFRMQVNTelegram window(dialogs, places.SettingsFile);
   window.QvnTelegram().Telegram().SetDatabaseDirectory(places.DatabaseDirectory);
+  window.SetNotificationSink(&notifications);
+  instance.OnArguments = [&window](const QStringList& aArguments) {
+    window.CommandLineReceived(aArguments);
+  };
   window.show();
+  if (!arguments.isEmpty()) window.CommandLineReceived(arguments);
   return QApplication::exec();
 }

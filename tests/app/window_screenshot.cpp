@@ -13,8 +13,12 @@
 // chat-picker.png (the chat picker of "All chats", searching). With "--proxies FILE" it saves
 // the proxy manager: two proxies, one pinged, and a third one's link open in the add form. With
 // "--chat TITLE FILE" it saves the first picture with the chat whose title starts with TITLE.
+// With "--notification FILE" it saves the screen with the desktop's notification of a new
+// message (run it where a notification service answers on the session bus, for example
+// `dbus-run-session sh -c 'dunst & sleep 1; app_window_screenshot --notification FILE'`).
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -38,6 +42,8 @@
 #include "app/FQVNTelegram.h"
 #include "app/qvnConversationModel.h"
 #include "app/qvnConversationView.h"
+#include "app/qvnDesktopNotifications.h"
+#include "app/qvnTrayIcon.h"
 #include "app/qvnProxyManager.h"
 #include "app/qvnQtDialogs.h"
 #include "fake_tdjson.h"
@@ -72,6 +78,14 @@ void StartLogin(qvn::TFRMQVNTelegram& aWindow) {
   aWindow.findChild<QPushButton*>("btnStart")->click();
 }
 
+// Logs the window in to the scripted account, its dates moved by aShift.
+void LogIn(qvn::TFRMQVNTelegram& aWindow, int64_t aShift) {
+  StartLogin(aWindow);
+  std::vector<std::string> events = TScriptedAccount::LoginEvents();
+  for (const std::string& event : TScriptedAccount::AccountEvents(aShift)) events.push_back(event);
+  Deliver(events);
+}
+
 bool Save(const QPixmap& aPicture, const char* aPath) {
   const bool saved = aPicture.save(QString::fromLocal8Bit(aPath));
   std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", aPath);
@@ -92,10 +106,7 @@ bool Conversation(const char* aPath, const QString& aChat) {
   window.QvnTelegram().SetEventsPerTick(100);
   window.resize(980, 700);
   window.show();
-  StartLogin(window);
-  std::vector<std::string> events = TScriptedAccount::LoginEvents();
-  for (const std::string& event : TScriptedAccount::AccountEvents(shift)) events.push_back(event);
-  Deliver(events);
+  LogIn(window, shift);
 
   auto* chats = window.findChild<QListWidget*>("listChats");
   for (int row = 0; row < chats->count(); ++row) {
@@ -226,10 +237,7 @@ bool Composer(const std::string& aFolder) {
   window.resize(980, 700);
   window.move(40, 40);
   window.show();
-  StartLogin(window);
-  std::vector<std::string> events = TScriptedAccount::LoginEvents();
-  for (const std::string& event : TScriptedAccount::AccountEvents(shift)) events.push_back(event);
-  Deliver(events);
+  LogIn(window, shift);
   auto* chats = window.findChild<QListWidget*>("listChats");
   auto* box = window.findChild<QPlainTextEdit*>("txtMessage");
   auto* conversation = window.findChild<qvn::TqvnConversationView*>("listConversation");
@@ -318,6 +326,42 @@ bool Proxies(const char* aPath) {
   return saved;
 }
 
+// A message arriving while another program is in front: the desktop's notification, from the
+// notification service of the session bus (one must run, e.g. dunst), grabbed with the screen.
+bool Notification(const char* aPath) {
+  qvn::test::TTempDir dir;
+  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
+  TScriptedAccount account(dir.File(""), shift);
+  qvn::test::TScriptedDialogs dialogs;
+  dialogs.Answers = {"24680"};
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  window.QvnTelegram().SetEventsPerTick(100);
+  qvn::TqvnDesktopNotifications notifications(QDBusConnection::sessionBus(), &window.TrayIcon());
+  window.SetNotificationSink(&notifications);
+  window.resize(900, 640);
+  window.move(20, 120);
+  window.show();
+  LogIn(window, shift);
+  ClickChat(window.findChild<QListWidget*>("listChats"), "Alice");
+  Deliver({});
+  QWidget other;  // the program in front
+  other.setGeometry(0, 0, 1, 1);
+  other.show();
+  other.activateWindow();
+  Settle(500);
+  const std::string now = std::to_string(std::time(nullptr));
+  Deliver({R"({"@type":"updateNewMessage","message":{"@type":"message","id":3145728001,)"
+           R"("chat_id":-4000000001,"sender_id":{"@type":"messageSenderUser","user_id":6100000001},)"
+           R"("is_outgoing":false,"date":)" + now +
+           R"(,"content":{"@type":"messageText","text":{"@type":"formattedText",)"
+           R"("text":"The train leaves at 7:40 — who wants a window seat?","entities":[]}}}})"});
+  Settle(2500);
+  const bool saved = Save(QGuiApplication::primaryScreen()->grabWindow(0), aPath);
+  window.SetNotificationSink(nullptr);
+  window.QvnTelegram().SetActive(false);
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -325,14 +369,16 @@ int main(int argc, char* argv[]) {
   if (argc < 2 || argc > 4) {
     std::fprintf(stderr,
                  "usage: %s CONVERSATION.png [LOGIN-ERROR.png]\n       %s --composer FOLDER\n"
-                 "       %s --proxies FILE.png\n       %s --chat TITLE FILE.png\n",
-                 argv[0], argv[0], argv[0], argv[0]);
+                 "       %s --proxies FILE.png\n       %s --chat TITLE FILE.png\n"
+                 "       %s --notification FILE.png\n",
+                 argv[0], argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velune Telegram Client"));
   if (composer) return Composer(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--proxies") return Proxies(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--notification") return Notification(argv[2]) ? 0 : 1;
   if (argc == 4 && std::string(argv[1]) == "--chat") {
     return Conversation(argv[3], QString::fromUtf8(argv[2])) ? 0 : 1;
   }

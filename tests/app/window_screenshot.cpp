@@ -349,12 +349,18 @@ bool Notification(const char* aPath) {
   other.show();
   other.activateWindow();
   Settle(500);
-  const std::string now = std::to_string(std::time(nullptr));
-  Deliver({R"({"@type":"updateNewMessage","message":{"@type":"message","id":3145728001,)"
-           R"("chat_id":-4000000001,"sender_id":{"@type":"messageSenderUser","user_id":6100000001},)"
-           R"("is_outgoing":false,"date":)" + now +
-           R"(,"content":{"@type":"messageText","text":{"@type":"formattedText",)"
-           R"("text":"The train leaves at 7:40 — who wants a window seat?","entities":[]}}}})"});
+  const std::string message =
+      R"({"@type":"message","id":3145728001,"chat_id":-4000000001,)"
+      R"("sender_id":{"@type":"messageSenderUser","user_id":6100000001},"is_outgoing":false,)"
+      R"("date":)" + std::to_string(std::time(nullptr)) +
+      R"(,"content":{"@type":"messageText","text":{"@type":"formattedText",)"
+      R"("text":"The train leaves at 7:40 — who wants a window seat?","entities":[]}}})";
+  Deliver({R"({"@type":"updateNewMessage","message":)" + message + "}",
+           R"({"@type":"updateChatLastMessage","chat_id":-4000000001,"last_message":)" + message +
+               R"(,"positions":[{"@type":"chatPosition","list":{"@type":"chatListMain"},)"
+               R"("order":"7591900000000000000","is_pinned":false}]})",
+           R"({"@type":"updateChatReadInbox","chat_id":-4000000001,)"
+           R"("last_read_inbox_message_id":1,"unread_count":4})"});
   Settle(2500);
   const bool saved = Save(QGuiApplication::primaryScreen()->grabWindow(0), aPath);
   window.SetNotificationSink(nullptr);

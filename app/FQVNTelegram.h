@@ -328,7 +328,7 @@ class TFRMQVNTelegram : public QMainWindow {
   void SendEdit(const std::string& aText);
   void DeleteMessage(const TqvnMessage& aMessage, bool aForAll);
   void ForwardMessage(const TqvnMessage& aMessage);
-  // TDLib's reason for refusing a request, in words: "<message> (error <code>)".
+  // TDLib's reason for refusing a request, in words (TDLibErrorText).
   static std::string RefusalText(const TqvnTelegramAnswer& aAnswer);
 
   // ---- Notifications, the unread count and coming to the front (FQVNTelegram_Desktop.cpp) ----

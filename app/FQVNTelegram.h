@@ -230,7 +230,8 @@ class TFRMQVNTelegram : public QMainWindow {
   // (the photo and status of their private chat), what people are doing in the chat shown, and
   // the download of a row's photo.
   void ChatFactsChanged(const TqvnModelChange& aChange);
-  // The rows' times and the header's status, which go stale as time passes.
+  // The rows' times, the header's status and the conversation's days, which go stale as time
+  // passes.
   void RefreshClock();
   // The chat list's width in the splitter beside the conversation.
   int ChatListWidth() const;

@@ -107,6 +107,26 @@ TEST_F(MessageRowsTest, RowsShowWhatTheirTextsSay) {
             "TextUrl wiki, Url https://figma.example/team, Mention @marta, Hashtag #design");
 }
 
+// Past midnight "Today" becomes "Yesterday" at the window's next clock tick, and only then.
+TEST_F(MessageRowsTest, DaySeparatorsMoveOnWhenTheDayTurns) {
+  auto* model = qobject_cast<TqvnConversationModel*>(Rows());
+  ASSERT_NE(model, nullptr);
+  const TqvnMessage* message = FWindow->Model().FindMessage(kDesign, MessageId(7));
+  ASSERT_NE(message, nullptr);
+  int64_t now = message->Date;
+  model->SetClock([&now] { return now; });
+  QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+  model->ClockTicked();
+  changes.clear();
+  EXPECT_EQ(Role(MessageId(7), TqvnConversationModel::kDaySeparatorRole), "Today");
+  model->ClockTicked();
+  EXPECT_EQ(changes.count(), 0) << "the same day changes nothing";
+  now += 24 * 3600;
+  model->ClockTicked();
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_EQ(Role(MessageId(7), TqvnConversationModel::kDaySeparatorRole), "Yesterday");
+}
+
 // A new message adds one row, measured once; the row before it loses nothing, and the new one
 // is grouped under it (no name) when the same sender wrote within minutes.
 TEST_F(MessageRowsTest, ANewMessageInsertsOneRowMeasuredOnce) {

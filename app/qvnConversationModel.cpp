@@ -203,6 +203,8 @@ void TqvnConversationModel::Apply(const TqvnModelChange& aChange) {
       if (aChange.Kind == TqvnModelChange::newMessage && Appended(aChange.MessageId)) return;
     {
       const auto [first, end] = Sync();
+      // An edited message: the replies quoting it quote the new text.
+      if (aChange.Kind == TqvnModelChange::messageChanged) QuotesChanged({aChange.MessageId});
       const int row = RowOfMessage(aChange.MessageId);
       if (row < 0 || (row >= first && row < end)) return;  // a new row is measured already
       if (const TqvnMessage* message = MessageAt(row)) IndexFiles(*message);

@@ -229,5 +229,17 @@ TEST_F(MessageRowsTest, AReplyQuoteShowsTheQuotedMessage) {
   EXPECT_TRUE(Conversation()->viewport()->rect().intersects(Conversation()->visualRect(Row(MessageId(5)))));
 }
 
+// An edit of a quoted message reaches the replies quoting it: their rows are laid out again.
+TEST_F(MessageRowsTest, AnEditedMessageChangesTheQuotesOfItsReplies) {
+  using M = TqvnConversationModel;
+  const quint64 before = Row(MessageId(6)).data(M::kRevisionRole).value<quint64>();
+  Deliver({R"({"@type":"updateMessageContent","chat_id":)" + std::to_string(kDesign) +
+           R"(,"message_id":)" + std::to_string(MessageId(5)) +
+           R"(,"new_content":{"@type":"messageText","text":{"@type":"formattedText",)"
+           R"("text":"Second moodboard","entities":[]}}})"});
+  EXPECT_EQ(Role(MessageId(6), M::kReplyRole), "Marta Silva: Second moodboard");
+  EXPECT_NE(Row(MessageId(6)).data(M::kRevisionRole).value<quint64>(), before);
+}
+
 }  // namespace
 }  // namespace qvn::test

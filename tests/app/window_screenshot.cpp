@@ -72,6 +72,18 @@ void StartLogin(qvn::TFRMQVNTelegram& aWindow) {
   aWindow.findChild<QPushButton*>("btnStart")->click();
 }
 
+// Starts the scripted login, types its code on the login screen, and lets the account's users
+// and chats (their dates moved by aShift) arrive.
+void LogIn(qvn::TFRMQVNTelegram& aWindow, int64_t aShift) {
+  StartLogin(aWindow);
+  Deliver(TScriptedAccount::LoginUntilCodeEvents());
+  aWindow.findChild<QLineEdit*>("txtCode")->setText(QStringLiteral("24680"));
+  aWindow.findChild<QPushButton*>("btnCheckCode")->click();
+  std::vector<std::string> events = TScriptedAccount::LoginAfterCodeEvents();
+  for (const std::string& event : TScriptedAccount::AccountEvents(aShift)) events.push_back(event);
+  Deliver(events);
+}
+
 bool Save(const QPixmap& aPicture, const char* aPath) {
   const bool saved = aPicture.save(QString::fromLocal8Bit(aPath));
   std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", aPath);
@@ -87,15 +99,11 @@ bool Conversation(const char* aPath, const QString& aChat) {
   account.HoldDownloads = true;
   account.DownloadSteps = 2;
   qvn::test::TScriptedDialogs dialogs;
-  dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
   window.QvnTelegram().SetEventsPerTick(100);
   window.resize(980, 700);
   window.show();
-  StartLogin(window);
-  std::vector<std::string> events = TScriptedAccount::LoginEvents();
-  for (const std::string& event : TScriptedAccount::AccountEvents(shift)) events.push_back(event);
-  Deliver(events);
+  LogIn(window, shift);
 
   auto* chats = window.findChild<QListWidget*>("listChats");
   for (int row = 0; row < chats->count(); ++row) {
@@ -220,16 +228,12 @@ bool Composer(const std::string& aFolder) {
   TScriptedAccount account(dir.File(""), shift);
   account.PageSize = 50;
   TShowcaseDialogs dialogs;
-  dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
   window.QvnTelegram().SetEventsPerTick(100);
   window.resize(980, 700);
   window.move(40, 40);
   window.show();
-  StartLogin(window);
-  std::vector<std::string> events = TScriptedAccount::LoginEvents();
-  for (const std::string& event : TScriptedAccount::AccountEvents(shift)) events.push_back(event);
-  Deliver(events);
+  LogIn(window, shift);
   auto* chats = window.findChild<QListWidget*>("listChats");
   auto* box = window.findChild<QPlainTextEdit*>("txtMessage");
   auto* conversation = window.findChild<qvn::TqvnConversationView*>("listConversation");

@@ -123,6 +123,17 @@ TEST_F(LoginAnswers, EachPromptCanBeAnsweredLater) {
       {"authorizationStateWaitRegistration",
        [](auto& c, auto& h) { c.RegisterUser("Ann", "Lee", h); },
        RegisterUserRequest("Ann", "Lee")},
+      {"authorizationStateWaitPhoneNumber",
+       [](auto& c, auto& h) { c.RequestQrCodeAuthentication(h); },
+       RequestQrCodeAuthenticationRequest()},
+      {"authorizationStateWaitCode", [](auto& c, auto& h) { c.ResendAuthenticationCode(h); },
+       ResendAuthenticationCodeRequest()},
+      {"authorizationStateWaitEmailAddress",
+       [](auto& c, auto& h) { c.SetAuthenticationEmailAddress("ann@example.org", h); },
+       SetAuthenticationEmailAddressRequest("ann@example.org")},
+      {"authorizationStateWaitEmailCode",
+       [](auto& c, auto& h) { c.CheckAuthenticationEmailCode("777", h); },
+       CheckAuthenticationEmailCodeRequest("777")},
   };
   bool reject = true;
   FScript = [&reject](const nlohmann::json& aRequest) {

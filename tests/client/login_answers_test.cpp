@@ -18,6 +18,7 @@ namespace qvn::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Trace = std::vector<std::string>;
 
@@ -164,7 +165,10 @@ TEST_F(LoginAnswers, EachPromptCanBeAnsweredLater) {
       }
     }
   }
-  EXPECT_THAT(Events(), IsEmpty());
+  // The answers reached the handlers only; the e-mail states, which the client never answers
+  // itself, are passed on as they are.
+  EXPECT_THAT(Events(), ElementsAre(HasSubstr("authorizationStateWaitEmailAddress"),
+                                    HasSubstr("authorizationStateWaitEmailCode")));
 }
 
 // Answers taken from the options would be rejected again: they are reported, not repeated, and

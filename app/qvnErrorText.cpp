@@ -15,6 +15,9 @@ constexpr TKnownError kKnownErrors[] = {
     {"PHONE_NUMBER_INVALID",
      "The phone number is not valid. Type it in international format, with the country code."},
     {"PHONE_NUMBER_BANNED", "This phone number is banned from Telegram."},
+    // TDLib's own check, before anything goes to Telegram.
+    {"Phone number must be non-empty",
+     "The phone number is empty. Type it in international format, with the country code."},
     {"PHONE_NUMBER_FLOOD", "This phone number asked for too many codes. Try again later."},
     {"PHONE_NUMBER_UNOCCUPIED", "No account uses this phone number yet."},
     {"PHONE_CODE_INVALID", "The code is not correct. Check it and type it again."},

@@ -89,6 +89,8 @@ TqvnLoginScreen::TqvnLoginScreen(QWidget* aParent) : QWidget(aParent) {
   BuildEmailCode();
   BuildQrCode();
   BuildPremium();
+  // Each page keeps its controls together at the top of the column the tallest one sets.
+  for (int page = 0; page < FPages->count(); ++page) Column(FPages->widget(page))->addStretch(1);
   ShowSignIn();
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <map>
 #include <set>
@@ -128,6 +129,46 @@ TEST_F(LoginScreenTest, EachStateShowsItsPageAndItsButtonSendsWhatWasTyped) {
     EXPECT_EQ(Untagged(LastSent()), c.Request);
   }
   EXPECT_TRUE(FDialogs.Prompts.empty());
+  EXPECT_TRUE(FDialogs.Errors.empty());
+}
+
+// The waiting page says what the connection is doing; a refused API id is corrected on the
+// sign-in page, whose application group opens, and Start sends TDLib the parameters again.
+TEST_F(LoginScreenTest, ARefusedApiIdIsCorrectedOnTheSignInPage) {
+  fake_td_set_responder(
+      [](const char* aRequest, void*) {
+        const std::string request = aRequest;
+        const size_t extra = request.find("\"@extra\": ");
+        if (request.find("setTdlibParameters") == std::string::npos || extra == std::string::npos) {
+          return;
+        }
+        const std::string tag = request.substr(extra + 10, request.size() - extra - 11);
+        const std::string answer =
+            request.find("\"api_id\": 12345") != std::string::npos
+                ? R"({"@type":"error","code":400,"message":"API_ID_INVALID","@extra":)" + tag + "}"
+                : R"({"@type":"ok","@extra":)" + tag + "}";
+        fake_td_queue_event(answer.c_str());
+      },
+      nullptr);
+  Open();
+  Start();
+  Deliver({ConnectionState("connectionStateConnecting")});
+  EXPECT_EQ(LoginPage(), "pnlWaiting");
+  EXPECT_EQ(ShownText("lblWaitingConnection"), "Connecting…");
+  Control<QToolButton>("btnApplication")->setChecked(false);
+  Deliver({AuthState("authorizationStateWaitTdlibParameters")});
+  ASSERT_TRUE(WaitFor([this] { return !ShownText("lblSignInError").empty(); }));
+  EXPECT_EQ(LoginPage(), "pnlSignIn");
+  EXPECT_EQ(ShownText("lblSignInError"),
+            "The API id and hash do not match. Copy both again from my.telegram.org. Correct the "
+            "API id and hash, then press Start.");
+  EXPECT_TRUE(Control<QWidget>("pnlApplication")->isVisible());
+  EXPECT_FALSE(Edit("txtApiId")->isReadOnly());
+  Type("txtApiId", "23456");
+  Button("btnStart")->click();
+  ASSERT_EQ(SentOfType("setTdlibParameters").size(), 2u);
+  EXPECT_NE(SentOfType("setTdlibParameters")[1].find("\"api_id\": 23456"), std::string::npos);
+  EXPECT_EQ(ShownText("lblWaitingHeading"), "Connecting to Telegram…");
   EXPECT_TRUE(FDialogs.Errors.empty());
 }
 

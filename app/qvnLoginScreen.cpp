@@ -177,10 +177,10 @@ void TqvnLoginScreen::BuildSignIn() {
   FSignIn.Start->setDefault(true);
   FSignIn.QrLogin = Button(page, "btnQrLogin", "Log in by QR code");
   FSignIn.Stop = Button(page, "btnStop", "Stop");
-  const QLabel* captions[] = {FSignIn.ApiIdCaption, FSignIn.ApiHashCaption,
-                              FSignIn.PhoneNumberCaption, FSignIn.BotTokenCaption};
+  QLabel* captions[] = {FSignIn.ApiIdCaption, FSignIn.ApiHashCaption, FSignIn.PhoneNumberCaption,
+                        FSignIn.BotTokenCaption};
   QLineEdit* edits[] = {FSignIn.ApiId, FSignIn.ApiHash, FSignIn.PhoneNumber, FSignIn.BotToken};
-  for (size_t i = 0; i < std::size(edits); ++i) const_cast<QLabel*>(captions[i])->setBuddy(edits[i]);
+  for (size_t i = 0; i < std::size(edits); ++i) captions[i]->setBuddy(edits[i]);
   // A bot logs in with its token only.
   connect(FSignIn.LoginBot, &QCheckBox::toggled, FSignIn.QrLogin,
           [this](bool aBot) { FSignIn.QrLogin->setVisible(!aBot); });

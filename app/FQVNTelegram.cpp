@@ -2,6 +2,7 @@
 // and its answers to the client's login and status events.
 #include "app/FQVNTelegram.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include "app/qvnErrorText.h"
 #include "app/qvnIntegerText.h"
 #include "app/qvnLineView.h"
+#include "app/qvnLoginScreen.h"
 #include "app/qvnLoginSettings.h"
 #include "app/qvnMessageText.h"
 #include "app/qvnSecretMask.h"
@@ -47,7 +49,6 @@ constexpr int32_t kChatsLimit = 50;
 
 // A status panel shows one line of about a hundred characters; more is never laid out.
 constexpr size_t kStatusPanelBytes = 512;
-const char kNotAnswered[] = "Login waits for an answer: press Stop and Start to log in again.";
 
 }  // namespace
 
@@ -126,12 +127,8 @@ void TFRMQVNTelegram::WireClient() {
   t.OnAuthorizationStatus = [this](auto*, const std::string& aStatus) {
     qvnTelegramAuthorizationStatus(aStatus);
   };
-  t.OnAuthenticationCode = [this](auto*, std::string& aCode) {
-    qvnTelegramAuthenticationCode(aCode);
-  };
-  t.OnAuthenticationPassword = [this](auto*, std::string& aPassword) {
-    qvnTelegramAuthenticationPassword(aPassword);
-  };
+  // The code, password and names are typed on the login screen, which answers through the
+  // client's login methods: the client's prompts are left without handlers.
   t.OnAuthenticationError = [this](auto*, const std::string& aState, int32_t aCode,
                                    const std::string& aMessage) {
     qvnTelegramAuthenticationError(aState, aCode, aMessage);
@@ -201,32 +198,8 @@ void TFRMQVNTelegram::chkLoginBotClick() {
 }
 
 void TFRMQVNTelegram::btnStartClick() {
-  // Entries TDLib would refuse are refused here, before anything is sent.
-  const bool bot = chkLoginBot->isChecked();
-  const std::string problem =
-      LoginEntriesProblem(S(txtApiId->text()), S(txtApiHash->text()),
-                          S(txtPhoneNumber->text()), S(txtBotToken->text()), bot);
-  if (!problem.empty()) throw std::runtime_error(problem);
-  TqvnTelegram_Options& options = FTelegram->Telegram();
-  options.API().SetApiHash(S(txtApiHash->text()));
-  options.API().SetApiId(std::string(Trimmed(S(txtApiId->text()))));
-  options.SetPhoneNumber("");
-  options.SetBotToken("");
-  if (bot) {
-    options.SetBotToken(S(txtBotToken->text()));
-  } else {
-    options.SetPhoneNumber(S(txtPhoneNumber->text()));
-  }
-  FStarting = true;
-  FStartError.clear();
-  FTelegram->SetActive(true);
-  FStarting = false;
-  UpdateButtons();
-  UpdateTitle();
-  if (!FTelegram->Active()) {
-    throw std::runtime_error("Could not start Telegram: " +
-                             (FStartError.empty() ? std::string("unknown error") : FStartError));
-  }
+  FQrLogin = false;
+  StartLogin();
 }
 
 void TFRMQVNTelegram::btnStopClick() {
@@ -236,14 +209,29 @@ void TFRMQVNTelegram::btnStopClick() {
   FUnreadTotal.Clear();
   FTelegram->SetActive(false);
   FAuthorizationState.clear();
+  FLoginStep = {};
   FConnectionState.clear();
+  FQrLogin = false;
+  FLoginScreen->ShowSignIn();
+  ShowLoginScreen(true);
   UpdateButtons();
   UpdateTitle();
 }
 
 void TFRMQVNTelegram::UpdateButtons() {
-  btnStart->setEnabled(!FTelegram->Active());
-  btnStop->setEnabled(FTelegram->Active());
+  const bool active = FTelegram->Active();
+  const bool start = !active || SignInAnswerable();
+  btnStart->setEnabled(start);
+  btnQrLogin->setEnabled(start);
+  btnStop->setEnabled(active);
+  Stop1->setEnabled(active);
+  Account1->setEnabled(LoggedIn());
+  // The API id and hash go to TDLib once, at the start: afterwards only its refusal of them
+  // lets them be changed.
+  const bool application =
+      !active || FAuthorizationState == "authorizationStateWaitTdlibParameters";
+  txtApiId->setReadOnly(!application);
+  txtApiHash->setReadOnly(!application);
 }
 
 void TFRMQVNTelegram::UpdateTitle() {
@@ -326,6 +314,7 @@ void TFRMQVNTelegram::qvnTelegramBeforeReadEvent(const std::string& aText, bool&
 
 void TFRMQVNTelegram::qvnTelegramConnectionStatus(const std::string& aStatus) {
   FConnectionState = aStatus;
+  FLoginScreen->SetConnectionText(Q(ConnectionStateText(aStatus)));
   DoStatus(ConnectionStateText(aStatus));
   UpdateTitle();
 }
@@ -339,36 +328,30 @@ void TFRMQVNTelegram::qvnTelegramAuthorizationStatus(const std::string& aStatus)
   }
   // A chat chosen before the login was done is opened and loaded now.
   if (aStatus == "authorizationStateReady" && FShownChat != 0) ShowConversation(FShownChat);
+  ShowLoginStep();
+  UpdateButtons();
   UpdateTitle();
-}
-
-void TFRMQVNTelegram::qvnTelegramAuthenticationCode(std::string& aCode) {
-  FlushViews();
-  ShowLines();  // the log so far shows behind the prompt
-  aCode = FDialogs.InputBox("Telegram", "Introduce Telegram Code", "", /*aMasked=*/true);
-  // Left empty, nothing is sent and the login waits.
-  if (aCode.empty()) DoLog(kNotAnswered);
-}
-
-void TFRMQVNTelegram::qvnTelegramAuthenticationPassword(std::string& aPassword) {
-  FlushViews();
-  ShowLines();
-  aPassword = FDialogs.InputBox("Telegram", "Introduce Telegram Password", "", /*aMasked=*/true);
-  if (aPassword.empty()) DoLog(kNotAnswered);
 }
 
 void TFRMQVNTelegram::qvnTelegramAuthenticationError(const std::string& aState, int32_t aCode,
                                                      const std::string& aMessage) {
   ReportUnclaimedError();  // TDLib's error text, logged with the step it answered
-  // A rejected code or password is asked for again right after this; the entries are not.
+  // The user is looking at the login screen: the refusal shows on its page, whose entry takes
+  // the corrected answer. A refused number, token or API id is corrected on the sign-in page.
   std::string next;
   if (aState == "authorizationStateWaitPhoneNumber") {
-    next = "\nCorrect the phone number or bot token, then press Stop and Start.";
+    next = chkLoginBot->isChecked() ? " Correct the bot token, then press Start."
+                                    : " Correct the phone number, then press Start.";
   } else if (aState == "authorizationStateWaitTdlibParameters") {
-    next = "\nCorrect the API id and hash, then press Stop and Start.";
+    next = " Correct the API id and hash, then press Start.";
+  }
+  if (!next.empty()) {
+    FLoginScreen->ShowSignIn(aState == "authorizationStateWaitTdlibParameters");
+    ShowLoginScreen(true);
+    UpdateButtons();
   }
   ShowLines();
-  FDialogs.ShowError("Telegram rejected the login: " + TDLibErrorText(aCode, aMessage) + next);
+  FLoginScreen->ShowRefusal(Q(TDLibErrorWords(aCode, aMessage) + next));
 }
 
 void TFRMQVNTelegram::qvnTelegramException(const std::exception& e) {

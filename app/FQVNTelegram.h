@@ -3,7 +3,11 @@
 // It owns the Telegram client qvnTelegram (created inactive with the window, destroyed with it)
 // and drives it: Start checks the login entries, copies them into the client's options and
 // activates it, Stop deactivates it; the client's events fill the log page (TDLib's texts, which
-// the status bar never shows), the status bar and the title, and answer the login prompts. Every event text also goes to the window's chat model
+// the status bar never shows), the status bar and the title. Until TDLib reports the account
+// logged in, the central area shows the login screen (qvnLoginScreen.h) instead of the chats: a
+// page per login step, answered there (the client's prompts are left to the window, which
+// answers later through the client's login methods), with TDLib's refusals in words on the page.
+// Every event text also goes to the window's chat model
 // (qvnChatModel.h), which keeps users, chats and the conversations shown: the chat list holds
 // "All chats" (the stream of every new message, memoMessages) and the chats in TDLib's order with
 // their unread counts; selecting a chat shows its conversation, loaded page by page and marked
@@ -42,6 +46,7 @@
 
 #include "app/qvnChatModel.h"
 #include "app/qvnDialogs.h"
+#include "app/qvnLoginStep.h"
 #include "app/qvnNotifier.h"
 #include "app/qvnUnreadTotal.h"
 #include "client/qvnLibs.h"
@@ -66,12 +71,14 @@ class QTimer;
 
 namespace qvn {
 
+class TqvnAccountDialog;
 class TqvnChatHeader;
 class TqvnChatRow;
 class TqvnComposer;
 class TqvnConversationModel;
 class TqvnConversationView;
 class TqvnLineView;
+class TqvnLoginScreen;
 class TqvnMainThreadPump;
 class TqvnProxyManager;
 class TqvnTrayIcon;
@@ -163,11 +170,28 @@ class TFRMQVNTelegram : public QMainWindow {
   void qvnTelegramBeforeReadEvent(const std::string& aText, bool& aHandled);
   void qvnTelegramConnectionStatus(const std::string& aStatus);
   void qvnTelegramAuthorizationStatus(const std::string& aStatus);
-  void qvnTelegramAuthenticationCode(std::string& aCode);
-  void qvnTelegramAuthenticationPassword(std::string& aPassword);
   void qvnTelegramAuthenticationError(const std::string& aState, int32_t aCode,
                                       const std::string& aMessage);
   void qvnTelegramException(const std::exception& e);
+
+  // ---- The login screen (FQVNTelegram_Login.cpp) ----
+  void ConnectLoginScreen();
+  // Start and "Log in by QR code": the entries are checked and copied into the options and the
+  // client activated. While the client waits at a login step, they answer the sign-in step
+  // again instead: the API id and hash while TDLib refuses the parameters, else the phone
+  // number, the bot token or a QR code (a number changed from a later step).
+  void StartLogin();
+  void AnswerSignInAgain();
+  // True while the client waits at a step that Start can answer again.
+  bool SignInAnswerable() const;
+  void btnQrLoginClick();
+  // Shows the page of FLoginStep, the step TDLib reported last; the chats once logged in.
+  void ShowLoginStep();
+  // The login screen or the chats in the central area.
+  void ShowLoginScreen(bool aShow);
+  void AnotherNumber();
+  void PhoneLogin();
+  void Account1Click();
 
   // ---- Chat list, current chat and sending (FQVNTelegram_Chats.cpp) ----
   void listChatsClick();
@@ -390,6 +414,8 @@ class TFRMQVNTelegram : public QMainWindow {
   };
   std::optional<TUnclaimedError> FUnclaimedError;
   std::string FAuthorizationState;  // the last one TDLib reported
+  TqvnLoginStep FLoginStep;         // the same, read whole
+  bool FQrLogin = false;            // the login started with "Log in by QR code"
   std::string FConnectionState;
   bool FStarting = false;           // Start is activating the client
   std::string FStartError;          // what went wrong meanwhile
@@ -422,8 +448,12 @@ class TFRMQVNTelegram : public QMainWindow {
   TqvnTrayIcon* FTrayIcon = nullptr;          // a child of the window
 
   // Controls, owned by their Qt parents.
-  QFrame* pnlConfiguration = nullptr;
+  QStackedWidget* FStackCentral = nullptr;  // the login screen, or the chats (FChatsArea)
+  TqvnLoginScreen* FLoginScreen = nullptr;
+  QWidget* FChatsArea = nullptr;
+  TqvnAccountDialog* FAccountDialog = nullptr;  // created when first shown
   QPushButton* btnStart = nullptr;
+  QPushButton* btnQrLogin = nullptr;
   QPushButton* btnStop = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -460,6 +490,8 @@ class TFRMQVNTelegram : public QMainWindow {
   QLabel* FStatusPanels[3] = {nullptr, nullptr, nullptr};
   QMenuBar* MainMenu1 = nullptr;
   QAction* Notifications1 = nullptr;
+  QAction* Account1 = nullptr;
+  QAction* Stop1 = nullptr;
 };
 
 }  // namespace qvn

@@ -61,6 +61,16 @@ std::string TFRMQVNTelegram::RefusalText(const TqvnTelegramAnswer& aAnswer) {
 
 void TFRMQVNTelegram::ApplyEvent(const TqvnJSON& aEvent, const std::string& aText) {
   ReportUnclaimedError();
+  // The login step whole, for the login screen once the client reports the state.
+  const TqvnTDLibObject event(aEvent);
+  if (event.Type() == "updateAuthorizationState") {
+    try {
+      FLoginStep = ReadLoginStep(event);
+    } catch (const std::exception& e) {
+      DoLog(std::string("The window could not read this login step: ") + e.what());
+      FLoginStep = {};
+    }
+  }
   TqvnModelChange change;
   try {
     change = FModel.Apply(aEvent);

@@ -1,8 +1,10 @@
 // The main window's controls, their placement, tab order and the main menu.
 //
-// The design is laid out at 96 dpi; Qt layouts keep its docking: the configuration panel on top
-// and the message bar at the bottom keep their heights, the tabbed body takes the rest, and the
-// message box stretches with the window's width and grows with its lines. The chat list and the
+// The central area holds the login screen (qvnLoginScreen.h, which lays out its own pages and
+// holds the login entries) and the chats, one at a time (stackCentral). The chats are laid out at
+// 96 dpi; Qt layouts keep their docking: the message bar at the bottom keeps its height, the
+// tabbed body takes the rest, and the message box stretches with the window's width and grows
+// with its lines. The chat list and the
 // conversation side share a splitter (splitMessages): the list keeps the width the user gives it
 // as the window grows. On the conversation side, under the chat header, the stream of every chat
 // (memoMessages) and the conversation of the chat selected share one place (stackMessages).
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -37,6 +40,7 @@
 #include "app/qvnConversationModel.h"
 #include "app/qvnConversationView.h"
 #include "app/qvnLineView.h"
+#include "app/qvnLoginScreen.h"
 
 namespace qvn {
 
@@ -70,12 +74,6 @@ QPushButton* Button(QWidget* aParent, const char* aName, const char* aCaption, i
   return button;
 }
 
-QLineEdit* Edit(QWidget* aParent, const char* aName, int aWidth) {
-  auto* edit = Named(new QLineEdit(aParent), aName);
-  if (aWidth > 0) edit->setFixedWidth(aWidth);
-  return edit;
-}
-
 TqvnLineView* Memo(QWidget* aParent, const char* aName) {
   return Named(new TqvnLineView(aParent), aName);
 }
@@ -88,46 +86,37 @@ void TFRMQVNTelegram::BuildControls() {
                                  QIcon(QStringLiteral(":/velune/velune-telegram.png"))));
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-  auto* client = new QWidget(this);
+  // The central area: the login screen until the account is logged in, then the chats. The
+  // login screen covers the chats rather than hiding them, so they keep their layout (the chat
+  // list's width, what is in view) for when they show; Tab reaches only the one on top.
+  FStackCentral = Named(new QStackedWidget(this), "stackCentral");
+  static_cast<QStackedLayout*>(FStackCentral->layout())->setStackingMode(QStackedLayout::StackAll);
+  setCentralWidget(FStackCentral);
+  FLoginScreen = new TqvnLoginScreen(FStackCentral);
+  FLoginScreen->setAutoFillBackground(true);
+  const TqvnLoginScreen::TSignIn& signIn = FLoginScreen->SignIn();
+  txtApiId = signIn.ApiId;
+  txtApiHash = signIn.ApiHash;
+  txtPhoneNumber = signIn.PhoneNumber;
+  txtBotToken = signIn.BotToken;
+  chkLoginBot = signIn.LoginBot;
+  btnStart = signIn.Start;
+  btnQrLogin = signIn.QrLogin;
+  btnStop = signIn.Stop;
+  Label2 = signIn.ApiIdCaption;
+  Label1 = signIn.ApiHashCaption;
+  Label3 = signIn.PhoneNumberCaption;
+  Label4 = signIn.BotTokenCaption;
+  auto* client = new QWidget(FStackCentral);
   client->setObjectName(QStringLiteral("ClientArea"));
   auto* column = new QVBoxLayout(client);
   column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   column->setSpacing(2 * kMargin);
-  setCentralWidget(client);
-
-  // Top: the login entries with Start and Stop.
-  pnlConfiguration = Panel(client, "pnlConfiguration");
-  pnlConfiguration->setFixedHeight(142 - 2 * kMargin);
-  btnStart = Button(pnlConfiguration, "btnStart", "Start", 75);
-  btnStop = Button(pnlConfiguration, "btnStop", "Stop", 75);
-  Label2 = Named(new QLabel(QStringLiteral("API Id"), pnlConfiguration), "Label2");
-  Label1 = Named(new QLabel(QStringLiteral("API Hash"), pnlConfiguration), "Label1");
-  Label3 = Named(new QLabel(QStringLiteral("Phone Number"), pnlConfiguration), "Label3");
-  Label4 = Named(new QLabel(QStringLiteral("Bot Token"), pnlConfiguration), "Label4");
-  txtApiId = Edit(pnlConfiguration, "txtApiId", 201);
-  txtApiHash = Edit(pnlConfiguration, "txtApiHash", 297);
-  txtPhoneNumber = Edit(pnlConfiguration, "txtPhoneNumber", 297);
-  txtBotToken = Edit(pnlConfiguration, "txtBotToken", 297);
-  txtBotToken->setEnabled(false);
-  chkLoginBot =
-      Named(new QCheckBox(QStringLiteral("Login as Bot"), pnlConfiguration), "chkLoginBot");
-  auto* grid = new QGridLayout(pnlConfiguration);
-  grid->setContentsMargins(17, 14, 8, 14);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(4);
-  grid->addWidget(btnStart, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  grid->addWidget(btnStop, 3, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  QLabel* labels[] = {Label2, Label1, Label3, Label4};
-  QLineEdit* edits[] = {txtApiId, txtApiHash, txtPhoneNumber, txtBotToken};
-  for (int row = 0; row < 4; ++row) {
-    labels[row]->setBuddy(edits[row]);
-    grid->addWidget(labels[row], row, 1, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(edits[row], row, 2, Qt::AlignLeft | Qt::AlignVCenter);
-  }
-  grid->addWidget(chkLoginBot, 3, 3, Qt::AlignLeft | Qt::AlignVCenter);
-  grid->setColumnMinimumWidth(0, 75 + 30);
-  grid->setColumnStretch(4, 1);
-  column->addWidget(pnlConfiguration);
+  client->setAutoFillBackground(true);
+  FChatsArea = client;
+  FStackCentral->addWidget(FLoginScreen);
+  FStackCentral->addWidget(FChatsArea);
+  FStackCentral->setCurrentWidget(FLoginScreen);
 
   // Middle: the two pages, messages (chat list and message view) and log.
   pnlBody = Panel(client, "pnlBody");
@@ -241,9 +230,10 @@ void TFRMQVNTelegram::BuildControls() {
 }
 
 std::vector<QWidget*> TFRMQVNTelegram::TabOrder() const {
-  return {txtApiId,       txtApiHash,       txtPhoneNumber, btnStart,   btnStop,
-          txtBotToken,    chkLoginBot,      PageControl1,   listChats,  memoMessages,
-          listConversation, memoLog,        txtMessage,     btnSendMessage, btnSendFile};
+  std::vector<QWidget*> order = FLoginScreen->TabOrder();
+  order.insert(order.end(), {PageControl1, listChats, memoMessages, listConversation, memoLog,
+                             txtMessage, btnSendMessage, btnSendFile});
+  return order;
 }
 
 bool TFRMQVNTelegram::focusNextPrevChild(bool aNext) {
@@ -260,6 +250,7 @@ bool TFRMQVNTelegram::focusNextPrevChild(bool aNext) {
     index = (index + (aNext ? 1 : count - 1)) % count;
     QWidget* candidate = order[static_cast<size_t>(index)];
     if (candidate->isVisible() && candidate->isEnabled() &&
+        FStackCentral->currentWidget()->isAncestorOf(candidate) &&
         (candidate->focusPolicy() & Qt::TabFocus) != 0) {
       candidate->setFocus(aNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;
@@ -293,7 +284,9 @@ void TFRMQVNTelegram::BuildMenu() {
   setMenuBar(MainMenu1);
 
   QMenu* menu = AddSubmenu(nullptr, "Menu", "Menu");
+  Account1 = AddCommand(menu, "Account1", "Account…", &TFRMQVNTelegram::Account1Click);
   AddCommand(menu, "Logout1", "Log Out…", &TFRMQVNTelegram::Logout1Click);
+  Stop1 = AddCommand(menu, "Stop1", "Disconnect", &TFRMQVNTelegram::btnStopClick);
   Notifications1 = AddCommand(menu, "Notifications1", "Notifications",
                               &TFRMQVNTelegram::Notifications1Click);
   Notifications1->setCheckable(true);
@@ -409,6 +402,7 @@ void TFRMQVNTelegram::ConnectControls() {
   memoLog->viewport()->installEventFilter(this);
   memoMessages->viewport()->installEventFilter(this);
   listChats->viewport()->installEventFilter(this);
+  ConnectLoginScreen();
 }
 
 bool TFRMQVNTelegram::eventFilter(QObject* aWatched, QEvent* aEvent) {

@@ -15,11 +15,25 @@ constexpr TKnownError kKnownErrors[] = {
     {"PHONE_NUMBER_INVALID",
      "The phone number is not valid. Type it in international format, with the country code."},
     {"PHONE_NUMBER_BANNED", "This phone number is banned from Telegram."},
+    // TDLib's own check, before anything goes to Telegram.
+    {"Phone number must be non-empty",
+     "The phone number is empty. Type it in international format, with the country code."},
     {"PHONE_NUMBER_FLOOD", "This phone number asked for too many codes. Try again later."},
     {"PHONE_NUMBER_UNOCCUPIED", "No account uses this phone number yet."},
     {"PHONE_CODE_INVALID", "The code is not correct. Check it and type it again."},
     {"PHONE_CODE_EMPTY", "The code is empty. Type the code Telegram sent you."},
     {"PHONE_CODE_EXPIRED", "The code has expired. Ask for a new code and type that one."},
+    {"PHONE_CODE_HASH_EMPTY", "The code request is no longer valid. Use another number, or the "
+                              "same one again, for a new code."},
+    {"SEND_CODE_UNAVAILABLE", "Telegram cannot send the code another way now. Type the code "
+                              "already sent."},
+    {"PHONE_NUMBER_APP_SIGNUP_FORBIDDEN",
+     "A new account cannot be created with this phone number here. Sign up in an official "
+     "Telegram app first."},
+    {"AUTH_TOKEN_EXPIRED", "The QR code has expired. Wait for a new one."},
+    {"AUTH_TOKEN_INVALID", "The QR code is no longer valid. Log in by QR code again."},
+    {"AUTH_TOKEN_ALREADY_ACCEPTED", "This QR code was already scanned."},
+    {"EMAIL_VERIFY_EXPIRED", "The e-mail code has expired. Ask for a new code."},
     {"CODE_INVALID", "The code is not correct. Check it and type it again."},
     {"EMAIL_INVALID", "The e-mail address is not valid."},
     {"EMAIL_CODE_INVALID", "The e-mail code is not correct. Check it and type it again."},
@@ -70,17 +84,37 @@ int64_t FloodSeconds(std::string_view aMessage) {
   return -1;
 }
 
+// The words for a known error; "" for any other.
+std::string KnownWords(std::string_view aMessage) {
+  const int64_t flood = FloodSeconds(aMessage);
+  if (flood >= 0) return "Too many attempts. Try again in " + Wait(flood) + ".";
+  for (const TKnownError& known : kKnownErrors) {
+    if (aMessage == known.Name) return std::string(known.Words);
+  }
+  // TDLib's own refusal of a login answer that comes too late ("Call to checkAuthenticationCode
+  // unexpected"): the login moved on meanwhile.
+  constexpr std::string_view kCall = "Call to ";
+  constexpr std::string_view kUnexpected = " unexpected";
+  if (aMessage.size() > kCall.size() + kUnexpected.size() &&
+      aMessage.substr(0, kCall.size()) == kCall &&
+      aMessage.substr(aMessage.size() - kUnexpected.size()) == kUnexpected) {
+    return "Telegram is not waiting for this now. Press Stop, then Start, to log in again.";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string TDLibErrorText(int32_t aCode, std::string_view aMessage) {
-  const std::string tdlib =
-      std::string(aMessage) + (aMessage.empty() ? "error " : ", error ") + std::to_string(aCode);
-  const int64_t flood = FloodSeconds(aMessage);
-  if (flood >= 0) return "Too many attempts. Try again in " + Wait(flood) + ". (" + tdlib + ")";
-  for (const TKnownError& known : kKnownErrors) {
-    if (aMessage == known.Name) return std::string(known.Words) + " (" + tdlib + ")";
-  }
-  return std::string(aMessage) + " (error " + std::to_string(aCode) + ")";
+  const std::string words = KnownWords(aMessage);
+  if (words.empty()) return std::string(aMessage) + " (error " + std::to_string(aCode) + ")";
+  return words + " (" + std::string(aMessage) + (aMessage.empty() ? "error " : ", error ") +
+         std::to_string(aCode) + ")";
+}
+
+std::string TDLibErrorWords(int32_t aCode, std::string_view aMessage) {
+  const std::string words = KnownWords(aMessage);
+  return words.empty() ? TDLibErrorText(aCode, aMessage) : words;
 }
 
 }  // namespace qvn

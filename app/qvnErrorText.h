@@ -14,6 +14,11 @@ namespace qvn {
 
 std::string TDLibErrorText(int32_t aCode, std::string_view aMessage);
 
+// The same without TDLib's message and code where the words say it all ("The code is not
+// correct. Check it and type it again."), for a screen the user reads while logging in (the log
+// keeps TDLib's text); an error the window does not know reads as TDLibErrorText.
+std::string TDLibErrorWords(int32_t aCode, std::string_view aMessage);
+
 }  // namespace qvn
 
 #endif  // QVN_APP_QVNERRORTEXT_H

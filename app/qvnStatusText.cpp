@@ -50,7 +50,7 @@ std::string_view Trimmed(std::string_view aText) {
 
 std::string LoginEntriesProblem(std::string_view aApiId, std::string_view aApiHash,
                                 std::string_view aPhoneNumber, std::string_view aBotToken,
-                                bool aBot) {
+                                TqvnLoginKind aKind) {
   const std::string_view apiId = Trimmed(aApiId);
   int64_t value = 0;
   bool number = !apiId.empty() && apiId.size() <= 10;
@@ -67,10 +67,10 @@ std::string LoginEntriesProblem(std::string_view aApiId, std::string_view aApiHa
     return "The API hash is empty: copy it from https://my.telegram.org (API development "
            "tools).";
   }
-  if (aBot && Trimmed(aBotToken).empty()) {
+  if (aKind == TqvnLoginKind::botToken && Trimmed(aBotToken).empty()) {
     return "The bot token is empty: enter the token @BotFather gave you for the bot.";
   }
-  if (!aBot && Trimmed(aPhoneNumber).empty()) {
+  if (aKind == TqvnLoginKind::phoneNumber && Trimmed(aPhoneNumber).empty()) {
     return "The phone number is empty: enter the account's number with its country code, "
            "for example +44 7700 900123.";
   }

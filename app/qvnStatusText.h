@@ -16,12 +16,17 @@ std::string ConnectionStateText(std::string_view aState);
 // number" or, for a bot, "the bot token", ...); "" for a state that asks for nothing.
 std::string LoginStepText(std::string_view aAuthorizationState, bool aBot);
 
+// How the account logs in: with its phone number, as a bot with its token, or by a QR code that
+// a logged-in phone scans.
+enum class TqvnLoginKind { phoneNumber, botToken, qrCode };
+
 // Why the login entries cannot work, in words for the user; "" when they can. The API id must
 // be a whole number from 1 to 2147483647 (blanks around it are allowed), the API hash must not
-// be empty, and the phone number (or, for a bot, the token) must not be empty either.
+// be empty, and the phone number (or, for a bot, the token) must not be empty either; a QR code
+// needs neither.
 std::string LoginEntriesProblem(std::string_view aApiId, std::string_view aApiHash,
                                 std::string_view aPhoneNumber, std::string_view aBotToken,
-                                bool aBot);
+                                TqvnLoginKind aKind);
 
 // aText without blanks at either end.
 std::string_view Trimmed(std::string_view aText);

@@ -310,6 +310,16 @@ class TqvnTDLib_Telegram_Client : public TqvnComponent_Base {
                                    const TqvnTelegramOnAnswer& aOnAnswer = {});
   void RegisterUser(std::string_view aFirstName, std::string_view aLastName,
                     const TqvnTelegramOnAnswer& aOnAnswer = {});
+  // The other ways through the login, which the client never takes itself: a QR code instead
+  // of the phone number (TDLib then reports authorizationStateWaitOtherDeviceConfirmation with
+  // the link to show), the code sent again (its next_type), and the e-mail address and its code
+  // for TDLib 1.8.6 and later.
+  void RequestQrCodeAuthentication(const TqvnTelegramOnAnswer& aOnAnswer = {});
+  void ResendAuthenticationCode(const TqvnTelegramOnAnswer& aOnAnswer = {});
+  void SetAuthenticationEmailAddress(std::string_view aEmailAddress,
+                                     const TqvnTelegramOnAnswer& aOnAnswer = {});
+  void CheckAuthenticationEmailCode(std::string_view aCode,
+                                    const TqvnTelegramOnAnswer& aOnAnswer = {});
   // setTdlibParameters from the options as they are now, after TDLib rejected the parameters
   // (an invalid API id) and the program corrected the options. An API id that is not a decimal
   // number is refused before sending (OnException, and takNotSent to aOnAnswer).

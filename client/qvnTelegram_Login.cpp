@@ -88,6 +88,25 @@ std::string RegisterUserRequest(std::string_view aFirstName, std::string_view aL
                       {aFirstName, aLastName});
 }
 
+std::string RequestQrCodeAuthenticationRequest() {
+  return R"({"@type": "requestQrCodeAuthentication", "other_user_ids": []})";
+}
+
+std::string ResendAuthenticationCodeRequest() {
+  return R"({"@type": "resendAuthenticationCode"})";
+}
+
+std::string SetAuthenticationEmailAddressRequest(std::string_view aEmailAddress) {
+  return FillTemplate(R"({"@type": "setAuthenticationEmailAddress", "email_address": "%s"})",
+                      {aEmailAddress});
+}
+
+std::string CheckAuthenticationEmailCodeRequest(std::string_view aCode) {
+  return FillTemplate(R"({"@type": "checkAuthenticationEmailCode", )"
+                      R"("code": {"@type": "emailAddressAuthenticationCode", "code": "%s"}})",
+                      {aCode});
+}
+
 std::unique_ptr<EqvnTelegramLoginError> LoginRefusal(const TqvnJSON& aEvent) {
   const IqvnObjectJSON type = aEvent.GetNode("@type");
   const IqvnObjectJSON extra = aEvent.GetNode("@extra");

@@ -65,6 +65,14 @@ std::string SetAuthenticationPhoneNumberRequest(std::string_view aPhoneNumber);
 std::string CheckAuthenticationCodeRequest(std::string_view aCode);
 std::string CheckAuthenticationPasswordRequest(std::string_view aPassword);
 std::string RegisterUserRequest(std::string_view aFirstName, std::string_view aLastName);
+// requestQrCodeAuthentication with no other user ids (every release reads it).
+std::string RequestQrCodeAuthenticationRequest();
+// resendAuthenticationCode without a reason (TDLib 1.8.67 takes one, optionally; older
+// releases read none).
+std::string ResendAuthenticationCodeRequest();
+// TDLib 1.8.6 and later.
+std::string SetAuthenticationEmailAddressRequest(std::string_view aEmailAddress);
+std::string CheckAuthenticationEmailCodeRequest(std::string_view aCode);
 
 // For an "error" event of TDLib (read into aEvent) that answers a request carrying the database
 // key: the error to report. It says that the key was refused ("The database encryption key was

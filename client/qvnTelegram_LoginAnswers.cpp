@@ -15,6 +15,8 @@ constexpr std::string_view kWaitPhoneNumber = "authorizationStateWaitPhoneNumber
 constexpr std::string_view kWaitCode = "authorizationStateWaitCode";
 constexpr std::string_view kWaitPassword = "authorizationStateWaitPassword";
 constexpr std::string_view kWaitRegistration = "authorizationStateWaitRegistration";
+constexpr std::string_view kWaitEmailAddress = "authorizationStateWaitEmailAddress";
+constexpr std::string_view kWaitEmailCode = "authorizationStateWaitEmailCode";
 
 }  // namespace
 
@@ -60,6 +62,26 @@ void TqvnTDLib_Telegram_Client::RegisterUser(std::string_view aFirstName,
                                              const TqvnTelegramOnAnswer& aOnAnswer) {
   FPrivate->SendLoginAnswer(kWaitRegistration, RegisterUserRequest(aFirstName, aLastName),
                             aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::RequestQrCodeAuthentication(
+    const TqvnTelegramOnAnswer& aOnAnswer) {
+  FPrivate->SendLoginAnswer(kWaitPhoneNumber, RequestQrCodeAuthenticationRequest(), aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::ResendAuthenticationCode(const TqvnTelegramOnAnswer& aOnAnswer) {
+  FPrivate->SendLoginAnswer(kWaitCode, ResendAuthenticationCodeRequest(), aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::SetAuthenticationEmailAddress(
+    std::string_view aEmailAddress, const TqvnTelegramOnAnswer& aOnAnswer) {
+  FPrivate->SendLoginAnswer(kWaitEmailAddress, SetAuthenticationEmailAddressRequest(aEmailAddress),
+                            aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::CheckAuthenticationEmailCode(
+    std::string_view aCode, const TqvnTelegramOnAnswer& aOnAnswer) {
+  FPrivate->SendLoginAnswer(kWaitEmailCode, CheckAuthenticationEmailCodeRequest(aCode), aOnAnswer);
 }
 
 void TqvnTDLib_Telegram_Client::SetTdlibParameters(const TqvnTelegramOnAnswer& aOnAnswer) {

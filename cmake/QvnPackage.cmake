@@ -18,7 +18,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # Qt and the C++ runtime for the program, the C runtime for TDLib (loaded at run time, so not
 # among the program's own dependencies; it brings its other libraries inside it).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's platform plugins (xcb, wayland) are no library the program links.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's platform plugins (xcb, wayland) are no library the program links; libqrencode draws the
+# login screen's QR code.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqrencode4")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -87,17 +87,20 @@ class TScriptedAccount {
     return Lines("account-1.8.67.jsonl", aDateShift);
   }
   // The login of a user account that needs a code, up to the connection being ready.
-  static std::vector<std::string> LoginEvents() {
-    std::vector<std::string> events;
-    for (const char* state : {"authorizationStateWaitTdlibParameters",
-                              "authorizationStateWaitPhoneNumber", "authorizationStateWaitCode",
-                              "authorizationStateReady"}) {
-      events.push_back(std::string(R"({"@type":"updateAuthorizationState","authorization_state":{"@type":")") +
-                       state + R"("}})");
-    }
-    events.push_back(
-        R"({"@type":"updateConnectionState","state":{"@type":"connectionStateReady"}})");
-    return events;
+  // The login up to TDLib's code step, and from the code accepted on (the code is typed on the
+  // login screen between the two).
+  static std::vector<std::string> LoginUntilCodeEvents() {
+    return {AuthorizationState("authorizationStateWaitTdlibParameters"),
+            AuthorizationState("authorizationStateWaitPhoneNumber"),
+            AuthorizationState("authorizationStateWaitCode")};
+  }
+  static std::vector<std::string> LoginAfterCodeEvents() {
+    return {AuthorizationState("authorizationStateReady"),
+            R"({"@type":"updateConnectionState","state":{"@type":"connectionStateReady"}})"};
+  }
+  static std::string AuthorizationState(const std::string& aState) {
+    return R"({"@type":"updateAuthorizationState","authorization_state":{"@type":")" + aState +
+           R"("}})";
   }
 
   size_t PageSize = 5;

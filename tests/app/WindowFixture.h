@@ -9,11 +9,13 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -152,14 +154,32 @@ class WindowTest : public ::testing::Test {
   // aRequest without the "@extra" tag the client adds to a request that waits for its answer.
   static std::string Untagged(const std::string& aRequest) { return ReplaceExtra(aRequest, ""); }
 
-  // Starts a user login and plays it to the end (the code prompt answered), then the account's
-  // users and chats arrive.
+  // Starts a user login and plays it to the end (the code typed on the login screen), then the
+  // account's users and chats arrive.
   void LogIn() {
-    FDialogs.Answers.push_front("24680");
     Start();
-    std::vector<std::string> events = TScriptedAccount::LoginEvents();
+    Deliver(TScriptedAccount::LoginUntilCodeEvents());
+    EnterCode("24680");
+    std::vector<std::string> events = TScriptedAccount::LoginAfterCodeEvents();
     for (const std::string& event : TScriptedAccount::AccountEvents()) events.push_back(event);
     Deliver(events);
+  }
+
+  // Types aCode on the login screen's code page and presses its button.
+  void EnterCode(const std::string& aCode) {
+    Edit("txtCode")->setText(QString::fromStdString(aCode));
+    Button("btnCheckCode")->click();
+  }
+  // The login screen's page shown ("pnlCode", ...), or "chats" once the chats show instead.
+  std::string LoginPage() {
+    auto* central = Control<QStackedWidget>("stackCentral");
+    if (central->currentWidget()->objectName() != "LoginScreen") return "chats";
+    return Control<QStackedWidget>("stackLogin")->currentWidget()->objectName().toStdString();
+  }
+  // The text of a label, such as a page's error ("lblCodeError"); "" while it is hidden.
+  std::string ShownText(const char* aLabel) {
+    auto* label = Control<QLabel>(aLabel);
+    return label->isVisibleTo(label->parentWidget()) ? label->text().toStdString() : "";
   }
 
   // Fills the entries and presses Start; waits until the client is active.

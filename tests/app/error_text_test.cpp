@@ -35,5 +35,31 @@ TEST(ErrorTextTest, ErrorNamesReadAsSentencesAndKeepTDLibsWords) {
   }
 }
 
+// The login screen shows the words alone where there are words; TDLib's text otherwise.
+TEST(ErrorTextTest, LoginWordsLeaveOutTDLibsNames) {
+  const struct {
+    int32_t Code;
+    const char* Message;
+    const char* Words;
+  } kCases[] = {
+      {400, "PHONE_CODE_INVALID", "The code is not correct. Check it and type it again."},
+      {400, "Phone number must be non-empty",
+       "The phone number is empty. Type it in international format, with the country code."},
+      {400, "AUTH_TOKEN_EXPIRED", "The QR code has expired. Wait for a new one."},
+      {429, "FLOOD_WAIT_300", "Too many attempts. Try again in 5 minutes."},
+      {400, "Call to checkAuthenticationCode unexpected",
+       "Telegram is not waiting for this now. Press Stop, then Start, to log in again."},
+      {400, "Call to  unexpected!", "Call to  unexpected! (error 400)"},
+      {400, "SOMETHING_NEW", "SOMETHING_NEW (error 400)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Message);
+    EXPECT_EQ(TDLibErrorWords(c.Code, c.Message), c.Words);
+  }
+  EXPECT_EQ(TDLibErrorText(400, "Call to checkAuthenticationCode unexpected"),
+            "Telegram is not waiting for this now. Press Stop, then Start, to log in again. (Call "
+            "to checkAuthenticationCode unexpected, error 400)");
+}
+
 }  // namespace
 }  // namespace qvn::test

@@ -3,6 +3,7 @@
 // is open.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -143,7 +144,8 @@ TEST(QtDialogs, QueuedCallsRunWhileAnInputBoxIsOpen) {
   EXPECT_TRUE(ran);
 }
 
-TEST(QtDialogs, WindowKeepsHandlingEventsWhileTheCodePromptIsOpen) {
+// A menu command's input box is modal: the window's events go on meanwhile.
+TEST(QtDialogs, WindowKeepsHandlingEventsWhileAnInputBoxIsOpen) {
   fake_td_reset();
   test::TTempDir dir;
   TqvnQtDialogs dialogs;
@@ -156,8 +158,7 @@ TEST(QtDialogs, WindowKeepsHandlingEventsWhileTheCodePromptIsOpen) {
   auto* chats = window->findChild<QListWidget*>("listChats");
   int chatsWhileOpen = -1;
   WhenInputBoxOpens([&](QInputDialog* aBox, QLineEdit* aEdit) {
-    EXPECT_EQ(aBox->labelText(), "Introduce Telegram Code");
-    EXPECT_EQ(aEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(aBox->labelText(), "User Id");
     fake_td_queue_event(
         R"({"@type":"updateNewChat","chat":{"@type":"chat","id":5,"title":"Arrived meanwhile"}})");
     auto* wait = new QTimer;
@@ -167,22 +168,17 @@ TEST(QtDialogs, WindowKeepsHandlingEventsWhileTheCodePromptIsOpen) {
       wait->stop();
       wait->deleteLater();
       chatsWhileOpen = chats->count();
+      aEdit->selectAll();
       QTest::keyClicks(aEdit, "13579");
       QTest::keyClick(aEdit, Qt::Key_Return);
     });
     wait->start();
   });
-  fake_td_queue_event(
-      R"({"@type":"updateAuthorizationState","authorization_state":{"@type":"authorizationStateWaitCode"}})");
-  auto codeSent = [] {
-    for (const std::string& text : fake_td::Sent()) {
-      if (text.find("checkAuthenticationCode") != std::string::npos) return true;
-    }
-    return false;
-  };
-  QtEventsUntil(codeSent, 15000);
+  window->findChild<QAction*>("PrivateChatCreate1")->trigger();
   EXPECT_EQ(chatsWhileOpen, 2);
-  ASSERT_TRUE(codeSent());
+  ASSERT_FALSE(fake_td::Sent().empty());
+  EXPECT_NE(fake_td::Sent().back().find("createPrivateChat"), std::string::npos)
+      << fake_td::Sent().back();
   EXPECT_NE(fake_td::Sent().back().find("13579"), std::string::npos) << fake_td::Sent().back();
   window.reset();
   fake_td_reset();

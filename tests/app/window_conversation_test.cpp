@@ -158,7 +158,7 @@ TEST_F(ConversationTest, ChatHistoryLoadsInPagesAndIsMarkedRead) {
   QCoreApplication::processEvents();
   FAccount->PageSize = 5;
   ClickChat("Family 🏔 trip");
-  EXPECT_EQ(FDialogs.Prompts.size(), 1u);  // only the login's code prompt
+  EXPECT_TRUE(FDialogs.Prompts.empty());
   ASSERT_EQ(SentOfType("openChat").size(), 1u);
   EXPECT_NE(SentOfType("openChat")[0].find("\"chat_id\":-4000000001"), std::string::npos);
 
@@ -300,7 +300,7 @@ TEST_F(ConversationTest, StopDropsTheRequestsStillWaiting) {
   ASSERT_EQ(SentOfType("openChat").size(), 1u);
   const size_t logLines = Lines("memoLog").size();
 
-  Button("btnStop")->click();
+  Trigger("Stop1");  // Menu, Disconnect: the chats cover the sign-in page
   WaitFor([] { return false; }, 100);
 
   EXPECT_EQ(SentOfType("closeChat").size(), 1u);

@@ -31,6 +31,7 @@ TEST_F(WindowTest, ControlsCarryTheirNamesAndCaptions) {
     const char* Name;
     const char* Caption;
   } buttons[] = {{"btnStart", "Start"},
+                 {"btnQrLogin", "Log in by QR code"},
                  {"btnStop", "Stop"},
                  {"btnSendFile", "File"},
                  {"btnSendMessage", "Send"}};
@@ -49,7 +50,7 @@ TEST_F(WindowTest, ControlsCarryTheirNamesAndCaptions) {
   EXPECT_EQ(pages->tabText(0), "Messages");
   EXPECT_EQ(pages->tabText(1), "Log");
   EXPECT_EQ(pages->currentWidget(), Control<QWidget>("tabMessages"));
-  for (const char* name : {"pnlConfiguration", "pnlBody", "pnlMessage", "tabLog", "memoLog",
+  for (const char* name : {"LoginScreen", "pnlBody", "pnlMessage", "tabLog", "memoLog",
                            "memoMessages", "listChats", "txtMessage", "StatusBar1"}) {
     Control<QWidget>(name);
   }
@@ -103,26 +104,40 @@ TEST_F(WindowTest, TheSplitterKeepsBothSidesAndTheListsWidth) {
   EXPECT_EQ(Chats()->width(), width);
 }
 
-// Tab walks the controls in reading order and back to the first, skipping what is hidden (the
-// conversation behind "All chats", the log's page) or disabled (Stop before Start, the bot
-// token for a user login); Shift+Tab walks back.
-TEST_F(WindowTest, TabWalksTheControlsInOrder) {
-  Open();
-  FWindow->activateWindow();
-  Edit("txtApiId")->setFocus();
+// The names of the controls Tab reaches from aFirst, one per expected step.
+std::vector<std::string> WalkWithTab(QWidget* aFirst, size_t aSteps) {
+  aFirst->setFocus();
   QCoreApplication::processEvents();
-  const std::vector<std::string> expected = {
-      "txtApiHash", "txtPhoneNumber", "btnStart",   "chkLoginBot",    "PageControl1",
-      "listChats",  "memoMessages",   "txtMessage", "btnSendMessage", "btnSendFile",
-      "txtApiId"};
   std::vector<std::string> walked;
-  for (size_t i = 0; i < expected.size(); ++i) {
+  for (size_t i = 0; i < aSteps; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     const QWidget* focused = QApplication::focusWidget();
     if (focused->objectName().startsWith("qt_")) focused = focused->parentWidget();  // a tab bar
     walked.push_back(focused->objectName().toStdString());
   }
-  EXPECT_EQ(walked, expected);
+  return walked;
+}
+
+// Tab walks the controls in reading order and back to the first, skipping what is hidden (the
+// chats behind the login screen, the conversation behind "All chats", the log's page) or
+// disabled (Stop before Start, the bot token for a user login); Shift+Tab walks back.
+TEST_F(WindowTest, TabWalksTheSignInPageInOrder) {
+  Open();
+  FWindow->activateWindow();
+  const std::vector<std::string> expected = {"txtApiHash", "txtPhoneNumber", "chkLoginBot",
+                                             "btnStart",   "btnQrLogin",     "btnApplication",
+                                             "txtApiId"};
+  EXPECT_EQ(WalkWithTab(Edit("txtApiId"), expected.size()), expected);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>("btnApplication"));
+}
+
+TEST_F(LoggedInWindowTest, TabWalksTheChatsInOrder) {
+  FWindow->activateWindow();
+  const std::vector<std::string> expected = {"memoMessages",   "txtMessage",   "btnSendMessage",
+                                             "btnSendFile",    "PageControl1", "listChats"};
+  EXPECT_EQ(WalkWithTab(Chats(), expected.size()), expected);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);  // to the tab bar
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>("btnSendFile"));
 }
@@ -142,7 +157,9 @@ TEST_F(WindowTest, MenuTree) {
   DescribeMenu(Control<QMenuBar>("MainMenu1")->actions(), 0, tree);
   EXPECT_EQ(tree,
             "Menu Menu\n"
+            "  Account1 Account…\n"
             "  Logout1 Log Out…\n"
+            "  Stop1 Disconnect\n"
             "  Notifications1 Notifications\n"
             "  N3 -\n"
             "  Exit1 Exit\n"

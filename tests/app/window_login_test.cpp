@@ -1,5 +1,5 @@
-// Start, the login prompts, loading the chat list once logged in, the log, status panels and
-// title, Stop.
+// Start, the login answered on the login screen, loading the chat list once logged in, the log,
+// status panels and title, Stop.
 #include <thread>
 #include <tuple>
 
@@ -25,19 +25,22 @@ TEST_F(WindowTest, StartCopiesTheEntriesForTheChosenLoginKind) {
   }
 }
 
-TEST_F(WindowTest, UserLoginAnswersPromptsAndLoadsTheChatListOnce) {
+TEST_F(WindowTest, UserLoginAnswersOnTheScreenAndLoadsTheChatListOnce) {
   Open();
-  FDialogs.Answers = {"24680", "pass\"word"};
   Start();
   Deliver({AuthState("authorizationStateWaitTdlibParameters"),
-           AuthState("authorizationStateWaitPhoneNumber"), AuthState("authorizationStateWaitCode"),
-           AuthState("authorizationStateWaitPassword"), AuthState("authorizationStateReady"),
-           ConnectionState("connectionStateReady"), ConnectionState("connectionStateUpdating"),
-           ConnectionState("connectionStateReady")});
+           AuthState("authorizationStateWaitPhoneNumber"), AuthState("authorizationStateWaitCode")});
+  EXPECT_EQ(LoginPage(), "pnlCode");
+  EnterCode("24680");
+  Deliver({AuthState("authorizationStateWaitPassword")});
+  EXPECT_EQ(LoginPage(), "pnlPassword");
+  Edit("txtPassword")->setText("pass\"word");
+  Button("btnCheckPassword")->click();
+  Deliver({AuthState("authorizationStateReady"), ConnectionState("connectionStateReady"),
+           ConnectionState("connectionStateUpdating"), ConnectionState("connectionStateReady")});
 
-  EXPECT_EQ(FDialogs.Prompts,
-            (std::vector<TPrompt>{{"Telegram", "Introduce Telegram Code", "", true},
-                                  {"Telegram", "Introduce Telegram Password", "", true}}));
+  EXPECT_EQ(LoginPage(), "chats");
+  EXPECT_TRUE(FDialogs.Prompts.empty());
   // TDLib is told the real system and device, which Telegram lists in the active sessions.
   ASSERT_EQ(SentOfType("setTdlibParameters").size(), 1u);
   const std::string parameters = SentOfType("setTdlibParameters")[0];
@@ -70,22 +73,6 @@ TEST_F(WindowTest, UserLoginAnswersPromptsAndLoadsTheChatListOnce) {
   EXPECT_TRUE(FDialogs.Errors.empty());
 }
 
-// The user sees the log behind a prompt: every event text up to the one that asks is in it.
-TEST_F(WindowTest, LogShowsEveryEventUpToAPromptWhileItIsOpen) {
-  Open();
-  FDialogs.Answers = {"13579", "secret"};
-  Start();
-  std::vector<std::vector<std::string>> logAtPrompt;
-  FDialogs.WhileInputBoxOpen = [&] { logAtPrompt.push_back(Lines("memoLog")); };
-  const std::vector<std::string> events = {
-      ConnectionState("connectionStateConnecting"), AuthState("authorizationStateWaitPhoneNumber"),
-      AuthState("authorizationStateWaitCode"), AuthState("authorizationStateWaitPassword")};
-  Deliver(events);
-  ASSERT_EQ(logAtPrompt.size(), 2u);
-  EXPECT_EQ(logAtPrompt[0], std::vector<std::string>(events.begin(), events.begin() + 3));
-  EXPECT_EQ(logAtPrompt[1], events);
-}
-
 // A burst spans several ticks (100 events each here): the log holds every event text once, in
 // arrival order, and the message view every message line.
 TEST_F(WindowTest, BurstOverSeveralTicksLogsEveryEventOnceInOrder) {
@@ -113,20 +100,22 @@ TEST_F(WindowTest, BurstOverSeveralTicksLogsEveryEventOnceInOrder) {
   EXPECT_EQ(FWindow->StatusPanelText(2), "");
 }
 
-TEST_F(WindowTest, CancelledCodePromptSendsNothingAndSaysSo) {
+// An empty code is never sent: the code page says what is missing.
+TEST_F(WindowTest, AnEmptyCodeIsNotSentAndThePageSaysSo) {
   Open();
-  FDialogs.Answers = {kCancel};
   Start();
   Deliver({AuthState("authorizationStateWaitCode")});
-  EXPECT_EQ(FDialogs.Prompts.size(), 1u);
+  EnterCode("  ");
   EXPECT_TRUE(SentOfType("checkAuthenticationCode").empty());
-  EXPECT_EQ(FWindow->StatusPanelText(2).toStdString(),
-            "Login waits for an answer: press Stop and Start to log in again.");
+  EXPECT_EQ(ShownText("lblCodeError"), "Type the code first.");
+  EXPECT_TRUE(Button("btnCheckCode")->isEnabled());
+  EXPECT_TRUE(FDialogs.Prompts.empty());
 }
 
-// TDLib's rejection is shown in the error box; a code is then asked for again, the entries are
-// left to the user to correct.
-TEST_F(WindowTest, RejectedLoginAnswersAreShownAndACodeIsAskedAgain) {
+// TDLib's refusal shows in words on the page that sent the answer, not in an error box: a wrong
+// phone number on the sign-in page, where the corrected one is sent with Start, and a wrong code
+// on the code page, where the code is typed again. The log keeps TDLib's own words.
+TEST_F(WindowTest, RejectedLoginAnswersShowOnTheirPageAndAreTypedAgain) {
   Open();
   fake_td_set_responder(
       [](const char* aRequest, void*) {
@@ -143,21 +132,37 @@ TEST_F(WindowTest, RejectedLoginAnswersAreShownAndACodeIsAskedAgain) {
         fake_td_queue_event(answer.c_str());
       },
       nullptr);
-  FDialogs.Answers = {"11111", "22222"};
   Start();
-  Deliver(
-      {AuthState("authorizationStateWaitPhoneNumber"), AuthState("authorizationStateWaitCode")});
-  ASSERT_TRUE(WaitFor([] { return SentOfType("checkAuthenticationCode").size() == 2; }));
+  Deliver({AuthState("authorizationStateWaitPhoneNumber")});
+  ASSERT_TRUE(WaitFor([this] { return !ShownText("lblSignInError").empty(); }));
+  EXPECT_EQ(LoginPage(), "pnlSignIn");
+  EXPECT_EQ(ShownText("lblSignInError"),
+            "The phone number is not valid. Type it in international format, with the country "
+            "code. Correct the phone number, then press Start.");
+  EXPECT_TRUE(Button("btnStart")->isEnabled());
+  Edit("txtPhoneNumber")->setText("+15550111");
+  Button("btnStart")->click();
+  ASSERT_EQ(SentOfType("setAuthenticationPhoneNumber").size(), 2u);
+  EXPECT_NE(SentOfType("setAuthenticationPhoneNumber")[1].find("+15550111"), std::string::npos);
+
+  Deliver({AuthState("authorizationStateWaitCode")});
+  EXPECT_EQ(LoginPage(), "pnlCode");
+  EnterCode("11111");
+  ASSERT_TRUE(WaitFor([this] { return !ShownText("lblCodeError").empty(); }));
+  EXPECT_EQ(ShownText("lblCodeError"), "The code is not correct. Check it and type it again.");
+  EXPECT_EQ(Edit("txtCode")->text(), "11111");
+  EXPECT_EQ(Edit("txtCode")->selectedText(), "11111");  // typing replaces it
+  EXPECT_TRUE(Button("btnCheckCode")->isEnabled());
+  EnterCode("22222");
+  ASSERT_EQ(SentOfType("checkAuthenticationCode").size(), 2u);
   EXPECT_NE(SentOfType("checkAuthenticationCode")[1].find("\"22222\""), std::string::npos);
-  ASSERT_TRUE(WaitFor([this] { return FDialogs.Errors.size() == 2; }));
-  EXPECT_EQ(FDialogs.Errors[0],
-            "Telegram rejected the login: The phone number is not valid. Type it in international "
-            "format, with the country code. (PHONE_NUMBER_INVALID, error 400)\n"
-            "Correct the phone number or bot token, then press Stop and Start.");
-  EXPECT_EQ(FDialogs.Errors[1],
-            "Telegram rejected the login: The code is not correct. Check it and type it again. "
-            "(PHONE_CODE_INVALID, error 400)");
-  EXPECT_EQ(FDialogs.Prompts.size(), 2u);
+  EXPECT_TRUE(FDialogs.Errors.empty());
+  EXPECT_TRUE(FDialogs.Prompts.empty());
+  const std::vector<std::string> log = Lines("memoLog");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Telegram did not accept the code: The code is not correct. Check it and "
+                      "type it again. (PHONE_CODE_INVALID, error 400)."),
+            log.end());
 }
 
 // A bot has no chat list to load. The login kind is the one Start used, whatever the check box

@@ -345,7 +345,7 @@ TEST_F(LoggedInWindowTest, TheTitleCountsUnreadMessagesOfUnmutedChatsInTheMainLi
   ClickChat("Alice Moreau");  // viewing it reads it
   ASSERT_TRUE(WaitFor([&] { return FWindow->windowTitle().toStdString() == ready; }));
   Deliver({readInbox(kAlice, 5)});
-  Button("btnStop")->click();
+  Trigger("Stop1");
   EXPECT_EQ(FWindow->windowTitle().toStdString(), "Velune Telegram Client");
   EXPECT_EQ(FWindow->TrayIcon().ToolTip().toStdString(), "Velune Telegram Client");
 }

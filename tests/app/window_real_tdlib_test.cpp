@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QThread>
 
 #include "ScriptedDialogs.h"
@@ -77,6 +78,30 @@ TEST_F(WindowWithRealTDLib, StartReachesThePhoneNumberStateAndStopEndsTheClient)
   EXPECT_FALSE(FWindow.QvnTelegram().Active());
   EXPECT_TRUE(Log().endsWith("\n"));  // Stop's empty line
   EXPECT_EQ(FWindow.StatusPanelText(0), "");
+}
+
+// The login screen follows real TDLib to the phone-number step. A number TDLib refuses there
+// (offline it refuses only an empty one, which the window never sends itself: a program's
+// answer through the client here) shows TDLib's refusal in words on the sign-in page, where
+// Start sends the corrected number.
+TEST_F(WindowWithRealTDLib, TheLoginScreenReachesThePhoneStepAndShowsARefusedNumber) {
+  auto* pages = FWindow.findChild<QStackedWidget*>("stackLogin");
+  EXPECT_EQ(pages->currentWidget()->objectName(), "pnlSignIn");
+  StartToThePhoneNumberState();
+  EXPECT_EQ(pages->currentWidget()->objectName(), "pnlWaiting");
+  EXPECT_EQ(FWindow.findChild<QLabel*>("lblWaitingHeading")->text(), "Sending the phone number…");
+
+  FWindow.QvnTelegram().SetAuthenticationPhoneNumber("");
+  auto* error = FWindow.findChild<QLabel*>("lblSignInError");
+  ASSERT_TRUE(WaitForLog([error](const QString&) { return !error->text().isEmpty(); }))
+      << Log().toStdString();
+  EXPECT_EQ(pages->currentWidget()->objectName(), "pnlSignIn");
+  EXPECT_EQ(error->text().toStdString(),
+            "The phone number is empty. Type it in international format, with the country code. "
+            "Correct the phone number, then press Start.");
+  EXPECT_TRUE(FWindow.findChild<QPushButton*>("btnStart")->isEnabled());
+  EXPECT_TRUE(Log().contains("Phone number must be non-empty"));  // TDLib's words, in the log
+  EXPECT_TRUE(FDialogs.Errors.empty());
 }
 
 TEST_F(WindowWithRealTDLib, ProxyPasswordsAndSecretsNeverShowInTheLog) {

@@ -6,13 +6,15 @@
 //       docs/screenshot-login-error.png      (one line)
 //
 // The first picture is a conversation: its history, a photo being downloaded, a message being
-// sent and one being typed. The second, when named, is the message box of a rejected login
-// code, grabbed from the screen with the real dialogs. With "--composer FOLDER" instead it saves
-// the message box's pictures in FOLDER: drafts.png (a chat's draft in the chat list),
-// message-menu.png (a message's context menu), reply.png (a reply being composed) and
-// chat-picker.png (the chat picker of "All chats", searching). With "--proxies FILE" it saves
-// the proxy manager: two proxies, one pinged, and a third one's link open in the add form. With
-// "--chat TITLE FILE" it saves the first picture with the chat whose title starts with TITLE.
+// sent and one being typed. The second, when named, is the login screen's code page after a
+// rejected code (as "--code" saves it). With "--composer FOLDER" instead it saves the message
+// box's pictures in FOLDER: drafts.png (a chat's draft in the chat list), message-menu.png (a
+// message's context menu), reply.png (a reply being composed) and chat-picker.png (the chat
+// picker of "All chats", searching). With "--proxies FILE" it saves the proxy manager: two
+// proxies, one pinged, and a third one's link open in the add form. With "--chat TITLE FILE" it
+// saves the first picture with the chat whose title starts with TITLE. The login screen: with
+// "--login FILE" its sign-in page, with "--code FILE" the code page (the code sent by SMS, "Send
+// the code again" counting down, a wrong code refused), with "--qr FILE" the QR code to scan.
 // With "--notification FILE" it saves the screen with the desktop's notification of a new
 // message (run it where a notification service answers on the session bus, for example
 // `dbus-run-session sh -c 'dunst & sleep 1; app_window_screenshot --notification FILE'`).
@@ -30,6 +32,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -78,10 +81,14 @@ void StartLogin(qvn::TFRMQVNTelegram& aWindow) {
   aWindow.findChild<QPushButton*>("btnStart")->click();
 }
 
-// Logs the window in to the scripted account, its dates moved by aShift.
+// Starts the scripted login, types its code on the login screen, and lets the account's users
+// and chats (their dates moved by aShift) arrive.
 void LogIn(qvn::TFRMQVNTelegram& aWindow, int64_t aShift) {
   StartLogin(aWindow);
-  std::vector<std::string> events = TScriptedAccount::LoginEvents();
+  Deliver(TScriptedAccount::LoginUntilCodeEvents());
+  aWindow.findChild<QLineEdit*>("txtCode")->setText(QStringLiteral("24680"));
+  aWindow.findChild<QPushButton*>("btnCheckCode")->click();
+  std::vector<std::string> events = TScriptedAccount::LoginAfterCodeEvents();
   for (const std::string& event : TScriptedAccount::AccountEvents(aShift)) events.push_back(event);
   Deliver(events);
 }
@@ -101,7 +108,6 @@ bool Conversation(const char* aPath, const QString& aChat) {
   account.HoldDownloads = true;
   account.DownloadSteps = 2;
   qvn::test::TScriptedDialogs dialogs;
-  dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
   window.QvnTelegram().SetEventsPerTick(100);
   window.resize(980, 700);
@@ -149,48 +155,68 @@ void RejectCode(const char* aRequest, void* /*aContext*/) {
           .c_str());
 }
 
-bool LoginError(const char* aPath) {
+// The login screen before Start: the sign-in page, the application group open.
+bool SignIn(const char* aPath) {
   qvn::test::TTempDir dir;
-  qvn::TqvnQtDialogs dialogs;
+  qvn::test::TScriptedDialogs dialogs;
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  window.show();
+  window.findChild<QLineEdit*>("txtApiId")->setText("94575");
+  window.findChild<QLineEdit*>("txtApiHash")->setText("a3406de8d171bb422bb6ddf3bbd800e2");
+  window.findChild<QLineEdit*>("txtPhoneNumber")->setText("+44 7700 900123");
+  window.findChild<QToolButton*>("btnApplication")->setChecked(true);
+  window.findChild<QLineEdit*>("txtPhoneNumber")->setFocus();
+  Settle(300);
+  return Save(window.grab(), aPath);
+}
+
+std::string AuthorizationState(const std::string& aStateObject) {
+  return R"({"@type":"updateAuthorizationState","authorization_state":)" + aStateObject + "}";
+}
+
+// The code page: the code sent by SMS, "Send the code again" counting down, and TDLib's refusal
+// of a wrong code.
+bool Code(const char* aPath) {
+  qvn::test::TTempDir dir;
+  qvn::test::TScriptedDialogs dialogs;
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
   window.QvnTelegram().SetEventsPerTick(100);
   window.show();
   StartLogin(window);
-  Settle(200);
-  bool saved = false;
-  // The message box is modal: it is grabbed from the screen while it is open, then closed.
-  QTimer grab;
-  grab.setSingleShot(true);
-  QObject::connect(&grab, &QTimer::timeout, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (box == nullptr) return;
-    const QRect area = window.frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
-    saved = Save(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                              area.height()),
-                 aPath);
-    box->close();
-  });
-  fake_td_queue_event(
-      R"({"@type":"updateAuthorizationState","authorization_state":{"@type":"authorizationStateWaitCode"}})");
-  // The code prompt: 11111 typed, then Telegram's answer to that request.
   fake_td_set_responder(&RejectCode, nullptr);
-  QTimer answer;
-  answer.setSingleShot(true);
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (QWidget* prompt = QApplication::activeModalWidget()) {
-      if (auto* edit = prompt->findChild<QLineEdit*>()) edit->setText("11111");
-      QMetaObject::invokeMethod(prompt, "accept");
-    }
-    grab.start(1500);
-  });
-  answer.start(800);
-  Settle(4000);
+  Deliver({TScriptedAccount::AuthorizationState("authorizationStateWaitTdlibParameters"),
+           TScriptedAccount::AuthorizationState("authorizationStateWaitPhoneNumber"),
+           AuthorizationState(
+               R"({"@type":"authorizationStateWaitCode","code_info":{"@type":"authenticationCodeInfo","phone_number":"15550100","type":{"@type":"authenticationCodeTypeSms","length":5},"next_type":{"@type":"authenticationCodeTypeCall","length":5},"timeout":42}})")});
+  window.findChild<QLineEdit*>("txtCode")->setText("11111");
+  window.findChild<QPushButton*>("btnCheckCode")->click();
+  Deliver({});
+  const bool saved = Save(window.grab(), aPath);
   fake_td_set_responder(nullptr, nullptr);
   window.QvnTelegram().SetActive(false);
   return saved;
 }
 
-// The scripted login's code prompt, with the real chat picker.
+// The QR page: TDLib's login link as a code to scan.
+bool QrCode(const char* aPath) {
+  qvn::test::TTempDir dir;
+  qvn::test::TScriptedDialogs dialogs;
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  window.QvnTelegram().SetEventsPerTick(100);
+  window.show();
+  window.findChild<QLineEdit*>("txtApiId")->setText("94575");
+  window.findChild<QLineEdit*>("txtApiHash")->setText("a3406de8d171bb422bb6ddf3bbd800e2");
+  window.findChild<QPushButton*>("btnQrLogin")->click();
+  Deliver({TScriptedAccount::AuthorizationState("authorizationStateWaitTdlibParameters"),
+           TScriptedAccount::AuthorizationState("authorizationStateWaitPhoneNumber"),
+           AuthorizationState(
+               R"({"@type":"authorizationStateWaitOtherDeviceConfirmation","link":"tg://login?token=AQKbX2llBgAAAKzZr5mhZG-0lHK5ZS1jtBMN4iMhVoS4n9kNvNv6Q1Fb"})")});
+  const bool saved = Save(window.grab(), aPath);
+  window.QvnTelegram().SetActive(false);
+  return saved;
+}
+
+// The scripted dialogs, with the real chat picker.
 class TShowcaseDialogs : public qvn::test::TScriptedDialogs {
  public:
   std::optional<int64_t> PickChat(const std::string& aCaption,
@@ -231,7 +257,6 @@ bool Composer(const std::string& aFolder) {
   TScriptedAccount account(dir.File(""), shift);
   account.PageSize = 50;
   TShowcaseDialogs dialogs;
-  dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
   window.QvnTelegram().SetEventsPerTick(100);
   window.resize(980, 700);
@@ -333,7 +358,6 @@ bool Notification(const char* aPath) {
   const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
   TScriptedAccount account(dir.File(""), shift);
   qvn::test::TScriptedDialogs dialogs;
-  dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
   window.QvnTelegram().SetEventsPerTick(100);
   qvn::TqvnDesktopNotifications notifications(QDBusConnection::sessionBus(), &window.TrayIcon());
@@ -374,22 +398,27 @@ int main(int argc, char* argv[]) {
   const bool composer = argc == 3 && std::string(argv[1]) == "--composer";
   if (argc < 2 || argc > 4) {
     std::fprintf(stderr,
-                 "usage: %s CONVERSATION.png [LOGIN-ERROR.png]\n       %s --composer FOLDER\n"
+                 "usage: %s CONVERSATION.png [CODE.png]\n       %s --composer FOLDER\n"
                  "       %s --proxies FILE.png\n       %s --chat TITLE FILE.png\n"
+                 "       %s --login FILE.png | --code FILE.png | --qr FILE.png\n"
                  "       %s --notification FILE.png\n",
-                 argv[0], argv[0], argv[0], argv[0], argv[0]);
+                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velune Telegram Client"));
   if (composer) return Composer(argv[2]) ? 0 : 1;
-  if (argc == 3 && std::string(argv[1]) == "--proxies") return Proxies(argv[2]) ? 0 : 1;
-  if (argc == 3 && std::string(argv[1]) == "--notification") return Notification(argv[2]) ? 0 : 1;
-  if (argc == 4 && std::string(argv[1]) == "--chat") {
+  const std::string mode = argv[1];
+  if (argc == 3 && mode == "--proxies") return Proxies(argv[2]) ? 0 : 1;
+  if (argc == 3 && mode == "--login") return SignIn(argv[2]) ? 0 : 1;
+  if (argc == 3 && mode == "--code") return Code(argv[2]) ? 0 : 1;
+  if (argc == 3 && mode == "--qr") return QrCode(argv[2]) ? 0 : 1;
+  if (argc == 3 && mode == "--notification") return Notification(argv[2]) ? 0 : 1;
+  if (argc == 4 && mode == "--chat") {
     return Conversation(argv[3], QString::fromUtf8(argv[2])) ? 0 : 1;
   }
   bool saved = Conversation(argv[1], QStringLiteral("Family"));
   fake_td_reset();
-  if (argc == 3) saved = LoginError(argv[2]) && saved;
+  if (argc == 3) saved = Code(argv[2]) && saved;
   return saved ? 0 : 1;
 }

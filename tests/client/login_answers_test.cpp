@@ -18,6 +18,7 @@ namespace qvn::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Trace = std::vector<std::string>;
 
@@ -123,6 +124,17 @@ TEST_F(LoginAnswers, EachPromptCanBeAnsweredLater) {
       {"authorizationStateWaitRegistration",
        [](auto& c, auto& h) { c.RegisterUser("Ann", "Lee", h); },
        RegisterUserRequest("Ann", "Lee")},
+      {"authorizationStateWaitPhoneNumber",
+       [](auto& c, auto& h) { c.RequestQrCodeAuthentication(h); },
+       RequestQrCodeAuthenticationRequest()},
+      {"authorizationStateWaitCode", [](auto& c, auto& h) { c.ResendAuthenticationCode(h); },
+       ResendAuthenticationCodeRequest()},
+      {"authorizationStateWaitEmailAddress",
+       [](auto& c, auto& h) { c.SetAuthenticationEmailAddress("ann@example.org", h); },
+       SetAuthenticationEmailAddressRequest("ann@example.org")},
+      {"authorizationStateWaitEmailCode",
+       [](auto& c, auto& h) { c.CheckAuthenticationEmailCode("777", h); },
+       CheckAuthenticationEmailCodeRequest("777")},
   };
   bool reject = true;
   FScript = [&reject](const nlohmann::json& aRequest) {
@@ -153,7 +165,10 @@ TEST_F(LoginAnswers, EachPromptCanBeAnsweredLater) {
       }
     }
   }
-  EXPECT_THAT(Events(), IsEmpty());
+  // The answers reached the handlers only; the e-mail states, which the client never answers
+  // itself, are passed on as they are.
+  EXPECT_THAT(Events(), ElementsAre(HasSubstr("authorizationStateWaitEmailAddress"),
+                                    HasSubstr("authorizationStateWaitEmailCode")));
 }
 
 // Answers taken from the options would be rejected again: they are reported, not repeated, and

@@ -501,6 +501,11 @@ TEST(LoginRequests, EscapeTheirValues) {
             R"({"@type": "checkAuthenticationPassword", "password": "pa\"ss\\word"})");
   EXPECT_EQ(RegisterUserRequest("Zoë", "O\"Neil"),
             R"({"@type": "registerUser", "first_name": "Zo\u00EB", "last_name": "O\"Neil"})");
+  EXPECT_EQ(SetAuthenticationEmailAddressRequest("a\"b@example.org"),
+            R"({"@type": "setAuthenticationEmailAddress", "email_address": "a\"b@example.org"})");
+  EXPECT_EQ(CheckAuthenticationEmailCodeRequest("12\\34"),
+            R"({"@type": "checkAuthenticationEmailCode", )"
+            R"("code": {"@type": "emailAddressAuthenticationCode", "code": "12\\34"}})");
 
   // Whatever the user types arrives as typed.
   for (const std::string value :
@@ -523,6 +528,10 @@ TEST(LoginRequests, EscapeTheirValues) {
     EXPECT_EQ(nlohmann::json::parse(SetAuthenticationPhoneNumberRequest(value))["phone_number"],
               value);
     EXPECT_EQ(nlohmann::json::parse(CheckAuthenticationBotTokenRequest(value))["token"], value);
+    EXPECT_EQ(nlohmann::json::parse(SetAuthenticationEmailAddressRequest(value))["email_address"],
+              value);
+    EXPECT_EQ(nlohmann::json::parse(CheckAuthenticationEmailCodeRequest(value))["code"]["code"],
+              value);
     const nlohmann::json names = nlohmann::json::parse(RegisterUserRequest(value, value));
     EXPECT_EQ(names["first_name"], value);
     EXPECT_EQ(names["last_name"], value);

@@ -174,7 +174,15 @@ std::vector<TRequest> EveryRequest(const std::string& aVersion) {
       {"checkAuthenticationCode", CheckAuthenticationCodeRequest("24680")},
       {"checkAuthenticationPassword", CheckAuthenticationPasswordRequest(hostile)},
       {"registerUser", RegisterUserRequest(hostile, "O'Neil")},
+      {"requestQrCodeAuthentication", RequestQrCodeAuthenticationRequest()},
+      {"resendAuthenticationCode", ResendAuthenticationCodeRequest()},
   };
+  // Logging in with an e-mail address came with TDLib 1.8.6.
+  if (TDLibVersionAtLeast(aVersion, "1.8.6")) {
+    requests.push_back({"setAuthenticationEmailAddress",
+                        SetAuthenticationEmailAddressRequest("a\"b@example.org")});
+    requests.push_back({"checkAuthenticationEmailCode", CheckAuthenticationEmailCodeRequest("12345")});
+  }
   // Older releases answer with the message's own can_be_* members instead.
   if (TDLibVersionAtLeast(aVersion, "1.8.58")) {
     requests.push_back({"GetMessageProperties", BuildGetMessageProperties(-100123, 456)});

@@ -169,6 +169,7 @@ void TFRMQVNTelegram::BuildControls() {
   FSplitMessages->addWidget(conversationSide);
   FSplitMessages->setStretchFactor(0, 0);
   FSplitMessages->setStretchFactor(1, 1);
+  BuildSearch();
   SetChatListWidth(kChatListWidth);
   auto* messagesLayout = new QHBoxLayout(tabMessages);
   messagesLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -242,8 +243,9 @@ void TFRMQVNTelegram::BuildControls() {
 
 std::vector<QWidget*> TFRMQVNTelegram::TabOrder() const {
   return {txtApiId,       txtApiHash,       txtPhoneNumber, btnStart,   btnStop,
-          txtBotToken,    chkLoginBot,      PageControl1,   listChats,  memoMessages,
-          listConversation, memoLog,        txtMessage,     btnSendMessage, btnSendFile};
+          txtBotToken,    chkLoginBot,      PageControl1,   txtChatSearch, listChats,
+          txtMessageSearch, memoMessages,   listConversation, memoLog,   txtMessage,
+          btnSendMessage, btnSendFile};
 }
 
 bool TFRMQVNTelegram::focusNextPrevChild(bool aNext) {
@@ -409,6 +411,7 @@ void TFRMQVNTelegram::ConnectControls() {
   memoLog->viewport()->installEventFilter(this);
   memoMessages->viewport()->installEventFilter(this);
   listChats->viewport()->installEventFilter(this);
+  ConnectSearch();
 }
 
 bool TFRMQVNTelegram::eventFilter(QObject* aWatched, QEvent* aEvent) {

@@ -83,13 +83,14 @@ TEST_F(LoggedInWindowTest, ChatRowsFitTheListWithoutAHorizontalScrollBar) {
   rowsFit("wide");
 }
 
-// The chat list and the conversation share a splitter: neither can be dragged away, and the
-// list keeps its width as the window grows.
+// The chat list (under its search box) and the conversation share a splitter: neither can be
+// dragged away, and the list keeps its width as the window grows.
 TEST_F(WindowTest, TheSplitterKeepsBothSidesAndTheListsWidth) {
   Open();
   auto* splitter = Control<QSplitter>("splitMessages");
   ASSERT_EQ(splitter->count(), 2);
-  EXPECT_EQ(splitter->widget(0), Chats());
+  EXPECT_TRUE(splitter->widget(0)->isAncestorOf(Chats()));
+  EXPECT_TRUE(splitter->widget(0)->isAncestorOf(Edit("txtChatSearch")));
   EXPECT_TRUE(splitter->widget(1)->isAncestorOf(Control<QWidget>("stackMessages")));
   EXPECT_TRUE(splitter->widget(1)->isAncestorOf(Control<QWidget>("pnlChatHeader")));
   splitter->setSizes({0, 10000});
@@ -112,9 +113,9 @@ TEST_F(WindowTest, TabWalksTheControlsInOrder) {
   Edit("txtApiId")->setFocus();
   QCoreApplication::processEvents();
   const std::vector<std::string> expected = {
-      "txtApiHash", "txtPhoneNumber", "btnStart",   "chkLoginBot",    "PageControl1",
-      "listChats",  "memoMessages",   "txtMessage", "btnSendMessage", "btnSendFile",
-      "txtApiId"};
+      "txtApiHash",   "txtPhoneNumber", "btnStart",   "chkLoginBot",
+      "PageControl1", "txtChatSearch",  "listChats",  "memoMessages",
+      "txtMessage",   "btnSendMessage", "btnSendFile", "txtApiId"};
   std::vector<std::string> walked;
   for (size_t i = 0; i < expected.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -68,9 +68,16 @@ bool TqvnChatFilter::Matches(const TqvnChatModel& aModel, const TqvnChat& aChat)
 
 TqvnChatFilter::TRows TqvnChatFilter::Rows(const TqvnChatModel& aModel) const {
   TRows rows;
-  std::unordered_set<int64_t> listed;
+  // A public chat outside the main list is not one of the account's chats: it stays under the
+  // global search's heading even when its title matches.
+  std::unordered_set<int64_t> publicOnly;
+  for (int64_t id : FFound[Index(TSource::global)]) {
+    const TqvnChat* chat = aModel.Chat(id);
+    if (chat != nullptr && chat->Order == 0) publicOnly.insert(id);
+  }
+  std::unordered_set<int64_t> listed = publicOnly;
   for (int64_t id : aModel.ChatIdsInOrder()) {
-    if (Matches(aModel, *aModel.Chat(id))) {
+    if (!publicOnly.contains(id) && Matches(aModel, *aModel.Chat(id))) {
       rows.Matches.push_back(id);
       listed.insert(id);
     }
@@ -82,7 +89,13 @@ TqvnChatFilter::TRows TqvnChatFilter::Rows(const TqvnChatModel& aModel) const {
   };
   add(TSource::known, rows.Found);
   add(TSource::server, rows.Found);
-  add(TSource::global, rows.Global);
+  std::unordered_set<int64_t> global;
+  for (int64_t id : FFound[Index(TSource::global)]) {
+    const bool elsewhere = !publicOnly.contains(id) && !listed.insert(id).second;
+    if (aModel.Chat(id) != nullptr && !elsewhere && global.insert(id).second) {
+      rows.Global.push_back(id);
+    }
+  }
   return rows;
 }
 

@@ -8,7 +8,8 @@
 // title holds the query, or a private chat's user's username does, ignoring case, as Telegram's
 // own chat search does), in the chat list's order; then the chats TDLib found that are not among
 // them (those it knows, then those Telegram's servers know for the account); then, under their
-// own heading, the public chats of the global search.
+// own heading, the public chats of the global search: those outside the main chat list stay
+// there even when their titles match, since they are not the account's chats.
 //
 // Pure: no window, no requests; Qt Core for the case folding of the texts. GUI thread (the
 // window's).
@@ -53,8 +54,6 @@ class TqvnChatFilter {
   // Some search asked for the current query has not been answered yet.
   bool Searching() const { return !FWaiting.empty(); }
 
-  // Whether aChat matches the query.
-  bool Matches(const TqvnChatModel& aModel, const TqvnChat& aChat) const;
   struct TRows {
     std::vector<int64_t> Matches;  // the model's chats that match, in the list's order
     std::vector<int64_t> Found;    // then what TDLib found among known chats
@@ -67,6 +66,9 @@ class TqvnChatFilter {
   static std::vector<int64_t> ChatIdsOf(const TqvnJSON& aAnswer);
 
  private:
+  // Whether aChat matches the query.
+  bool Matches(const TqvnChatModel& aModel, const TqvnChat& aChat) const;
+
   QString FQuery;   // trimmed, as typed
   QString FFolded;  // case-folded, for matching
   uint64_t FGeneration = 0;

@@ -164,8 +164,9 @@ void TqvnChatRowDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& 
     // A heading: its text in small bold letters at the row's foot, over the rows it names.
     QFont font = option.font;
     font.setBold(true);
-    QColor faint = palette.color(QPalette::Text);
-    faint.setAlphaF(0.55f);
+    // The heading is never chosen (a disabled row), but reads in the list's own colour.
+    QColor faint = palette.color(QPalette::Normal, QPalette::Text);
+    faint.setAlphaF(0.6f);
     aPainter->save();
     aPainter->setFont(font);
     aPainter->setPen(faint);

@@ -36,8 +36,6 @@ class TqvnMessageSearch {
   uint64_t Generation() const { return FGeneration; }
   // Where the next page starts: 0 (the newest message) for the first.
   int64_t NextFrom() const { return FNextFrom; }
-  // A page has been asked for and not answered yet.
-  bool Loading() const { return FLoading; }
   // TDLib has no more hits.
   bool Complete() const { return FComplete; }
   const std::vector<int64_t>& Hits() const { return FHits; }

@@ -117,6 +117,18 @@ TEST_F(ChatFilterTest, FoundChatsFollowTheMatchesEachOnce) {
   EXPECT_EQ(rows.Matches, std::vector<int64_t>{kDesign});
   EXPECT_EQ(rows.Found, (std::vector<int64_t>{kMarta, kAlice}));
   EXPECT_EQ(rows.Global, std::vector<int64_t>{kEquipe});
+
+  // A public chat outside the main list stays under the heading though its title matches; one
+  // of the account's chats among the public ones stays where it matches.
+  FFilter.SetQuery(QStringLiteral("\u00e9"));
+  EXPECT_TRUE(FFilter.Found(FFilter.Generation(), TSource::global, {kEquipe, kAlice, kEquipe}));
+  EXPECT_EQ(FFilter.Rows(FModel).Global, (std::vector<int64_t>{kEquipe, kAlice}));
+  EXPECT_TRUE(FFilter.Rows(FModel).Matches.empty());
+  FFilter.SetQuery(QStringLiteral("quipe"));
+  EXPECT_EQ(FFilter.Rows(FModel).Matches, std::vector<int64_t>{kEquipe});
+  EXPECT_TRUE(FFilter.Found(FFilter.Generation(), TSource::global, {kDesign, kEquipe}));
+  EXPECT_TRUE(FFilter.Rows(FModel).Matches.empty());
+  EXPECT_EQ(FFilter.Rows(FModel).Global, (std::vector<int64_t>{kDesign, kEquipe}));
 }
 
 // An answer to an earlier query is dropped; a new query forgets what the last one found.

@@ -13,6 +13,10 @@
 // chat-picker.png (the chat picker of "All chats", searching). With "--proxies FILE" it saves
 // the proxy manager: two proxies, one pinged, and a third one's link open in the add form. With
 // "--chat TITLE FILE" it saves the first picture with the chat whose title starts with TITLE.
+// With "--search QUERY FILE" it saves the chat list searched for QUERY, with what TDLib's
+// searches answer (a public chat made up for the picture under "Global search"); with "--find
+// TITLE QUERY FILE" the conversation of the chat whose title starts with TITLE, its messages
+// searched for QUERY and the newest one holding it shown.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -36,6 +40,7 @@
 #include "ScriptedDialogs.h"
 #include "ScriptedProxies.h"
 #include "app/FQVNTelegram.h"
+#include "app/qvnChatRows.h"
 #include "app/qvnConversationModel.h"
 #include "app/qvnConversationView.h"
 #include "app/qvnProxyManager.h"
@@ -78,10 +83,35 @@ bool Save(const QPixmap& aPicture, const char* aPath) {
   return saved;
 }
 
+// The history's last message a quarter of an hour ago.
+int64_t DateShift() {
+  return static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
+}
+
+// Starts the login of aWindow on the scripted account and plays it to the end.
+void LogIn(qvn::TFRMQVNTelegram& aWindow, int64_t aShift) {
+  aWindow.QvnTelegram().SetEventsPerTick(100);
+  aWindow.resize(980, 700);
+  aWindow.show();
+  StartLogin(aWindow);
+  std::vector<std::string> events = TScriptedAccount::LoginEvents();
+  for (const std::string& event : TScriptedAccount::AccountEvents(aShift)) events.push_back(event);
+  Deliver(events);
+}
+
+void OpenChat(qvn::TFRMQVNTelegram& aWindow, const QString& aChat) {
+  auto* chats = aWindow.findChild<QListWidget*>("listChats");
+  for (int row = 0; row < chats->count(); ++row) {
+    if (!chats->item(row)->text().startsWith(aChat)) continue;
+    chats->setCurrentRow(row);
+    emit chats->itemClicked(chats->item(row));
+  }
+  Deliver({});
+}
+
 bool Conversation(const char* aPath, const QString& aChat) {
   qvn::test::TTempDir dir;
-  // The history's last message a quarter of an hour ago.
-  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
+  const int64_t shift = DateShift();
   TScriptedAccount account(dir.File(""), shift);
   account.PageSize = 50;
   account.HoldDownloads = true;
@@ -89,21 +119,8 @@ bool Conversation(const char* aPath, const QString& aChat) {
   qvn::test::TScriptedDialogs dialogs;
   dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
-  window.QvnTelegram().SetEventsPerTick(100);
-  window.resize(980, 700);
-  window.show();
-  StartLogin(window);
-  std::vector<std::string> events = TScriptedAccount::LoginEvents();
-  for (const std::string& event : TScriptedAccount::AccountEvents(shift)) events.push_back(event);
-  Deliver(events);
-
-  auto* chats = window.findChild<QListWidget*>("listChats");
-  for (int row = 0; row < chats->count(); ++row) {
-    if (!chats->item(row)->text().startsWith(aChat)) continue;
-    chats->setCurrentRow(row);
-    emit chats->itemClicked(chats->item(row));
-  }
-  Deliver({});
+  LogIn(window, shift);
+  OpenChat(window, aChat);
   auto* conversation = window.findChild<qvn::TqvnConversationView*>("listConversation");
   for (int row = 0; row < conversation->model()->rowCount(); ++row) {
     const QModelIndex index = conversation->model()->index(row, 0);
@@ -118,6 +135,98 @@ bool Conversation(const char* aPath, const QString& aChat) {
   Deliver({});
   window.findChild<QPlainTextEdit*>("txtMessage")->setPlainText("Can someone bring a rope?");
   conversation->scrollToBottom();
+  Settle(300);
+  const bool saved = Save(window.grab(), aPath);
+  window.QvnTelegram().SetActive(false);
+  return saved;
+}
+
+// The last request of aType sent, or "".
+std::string LastSentOfType(const std::string& aType) {
+  std::string last;
+  for (const std::string& text : fake_td::Sent()) {
+    if (text.find("\"@type\": \"" + aType + "\"") != std::string::npos ||
+        text.find("\"@type\":\"" + aType + "\"") != std::string::npos) {
+      last = text;
+    }
+  }
+  return last;
+}
+
+// aAnswer (a whole object) as TDLib's answer to aRequest, after aEvents.
+void Answer(const std::string& aRequest, const std::string& aAnswer,
+            std::vector<std::string> aEvents = {}) {
+  const size_t extra = aRequest.find("\"@extra\":");
+  if (extra == std::string::npos) return;
+  const std::string tag = aRequest.substr(extra + 9, aRequest.rfind('}') - extra - 9);
+  aEvents.push_back(aAnswer.substr(0, aAnswer.size() - 1) + ",\"@extra\":" + tag + "}");
+  Deliver(aEvents);
+}
+
+// The chat list searched for aQuery: what matches at once, then TDLib's answers: the matching
+// chats again, and a public chat under "Global search".
+bool SearchChats(const char* aPath, const QString& aQuery) {
+  qvn::test::TTempDir dir;
+  const int64_t shift = DateShift();
+  TScriptedAccount account(dir.File(""), shift);
+  qvn::test::TScriptedDialogs dialogs;
+  dialogs.Answers = {"24680"};
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  LogIn(window, shift);
+  OpenChat(window, QStringLiteral("Family"));
+  auto* box = window.findChild<QLineEdit*>("txtChatSearch");
+  box->setFocus();
+  box->setText(aQuery);
+  Settle(600);
+  std::string shown;
+  auto* chats = window.findChild<QListWidget*>("listChats");
+  for (int row = 0; row < chats->count(); ++row) {
+    auto* item = chats->item(row);
+    if (item->isHidden() || item->data(qvn::TqvnChatRow::kChatIdRole).toLongLong() == 0) continue;
+    shown += (shown.empty() ? "" : ",") + std::to_string(item->data(qvn::TqvnChatRow::kChatIdRole).toLongLong());
+  }
+  const std::string found = R"({"@type":"chats","total_count":1,"chat_ids":[)" + shown + "]}";
+  Answer(LastSentOfType("searchChats"), found);
+  Answer(LastSentOfType("searchChatsOnServer"), found);
+  const std::string global = LastSentOfType("searchPublicChats");
+  Answer(global, R"({"@type":"chats","total_count":1,"chat_ids":[-1001000000090]})",
+         {R"({"@type":"updateNewChat","chat":{"@type":"chat","id":-1001000000090,"type":)"
+          R"({"@type":"chatTypeSupergroup","supergroup_id":1000000090,"is_channel":true},)"
+          R"("title":"Design Weekly","positions":[]}})"});
+  Settle(300);
+  const bool saved = Save(window.grab(), aPath);
+  window.QvnTelegram().SetActive(false);
+  return saved;
+}
+
+// aChat's conversation searched for aQuery: the messages of its history that hold it, newest
+// first, as TDLib's answer.
+bool FindMessages(const char* aPath, const QString& aChat, const QString& aQuery) {
+  qvn::test::TTempDir dir;
+  const int64_t shift = DateShift();
+  TScriptedAccount account(dir.File(""), shift);
+  account.PageSize = 50;
+  qvn::test::TScriptedDialogs dialogs;
+  dialogs.Answers = {"24680"};
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  LogIn(window, shift);
+  OpenChat(window, aChat);
+  window.findChild<QPushButton*>("btnMessageSearch")->click();
+  window.findChild<QLineEdit*>("txtMessageSearch")->setText(aQuery);
+  Settle(600);
+  const std::string request = LastSentOfType("searchChatMessages");
+  const size_t at = request.find("\"chat_id\":") + 10;
+  const int64_t chatId = std::stoll(request.substr(at, request.find(',', at) - at));
+  std::vector<std::string> history = account.History(chatId);
+  std::string hits;
+  int count = 0;
+  for (auto text = history.rbegin(); text != history.rend(); ++text) {
+    if (!QString::fromStdString(*text).contains(aQuery, Qt::CaseInsensitive)) continue;
+    hits += (hits.empty() ? "" : ",") + *text;
+    ++count;
+  }
+  Answer(request, R"({"@type":"foundChatMessages","total_count":)" + std::to_string(count) +
+                      R"(,"messages":[)" + hits + R"(],"next_from_message_id":0})");
   Settle(300);
   const bool saved = Save(window.grab(), aPath);
   window.QvnTelegram().SetActive(false);
@@ -322,11 +431,12 @@ bool Proxies(const char* aPath) {
 
 int main(int argc, char* argv[]) {
   const bool composer = argc == 3 && std::string(argv[1]) == "--composer";
-  if (argc < 2 || argc > 4) {
+  if (argc < 2 || argc > 5) {
     std::fprintf(stderr,
                  "usage: %s CONVERSATION.png [LOGIN-ERROR.png]\n       %s --composer FOLDER\n"
-                 "       %s --proxies FILE.png\n       %s --chat TITLE FILE.png\n",
-                 argv[0], argv[0], argv[0], argv[0]);
+                 "       %s --proxies FILE.png\n       %s --chat TITLE FILE.png\n"
+                 "       %s --search QUERY FILE.png\n       %s --find TITLE QUERY FILE.png\n",
+                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   QApplication application(argc, argv);
@@ -335,6 +445,12 @@ int main(int argc, char* argv[]) {
   if (argc == 3 && std::string(argv[1]) == "--proxies") return Proxies(argv[2]) ? 0 : 1;
   if (argc == 4 && std::string(argv[1]) == "--chat") {
     return Conversation(argv[3], QString::fromUtf8(argv[2])) ? 0 : 1;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--search") {
+    return SearchChats(argv[3], QString::fromUtf8(argv[2])) ? 0 : 1;
+  }
+  if (argc == 5 && std::string(argv[1]) == "--find") {
+    return FindMessages(argv[4], QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3])) ? 0 : 1;
   }
   bool saved = Conversation(argv[1], QStringLiteral("Family"));
   fake_td_reset();

@@ -24,6 +24,7 @@
 #include "app/qvnSecretMask.h"
 #include "app/qvnStatusText.h"
 #include "app/qvnSystemInfo.h"
+#include "app/qvnTrayIcon.h"
 #include "qt/qvnMainThreadPump.h"
 
 namespace qvn {
@@ -65,6 +66,9 @@ TFRMQVNTelegram::TFRMQVNTelegram(IqvnDialogs& aDialogs, std::string aSettingsPat
   BuildControls();
   BuildMenu();
   ConnectControls();
+  FTrayIcon = new TqvnTrayIcon(windowIcon(), this);
+  FTrayIcon->OnShowWindow = [this] { BringToFront(); };
+  FTrayIcon->OnQuit = [this] { close(); };
   WireClient();
 
   // Client area 654 x 613 at 96 dpi, centred on the screen; never larger than the screen's free
@@ -244,6 +248,7 @@ void TFRMQVNTelegram::UpdateButtons() {
 
 void TFRMQVNTelegram::UpdateTitle() {
   std::string title = kCaption;
+  int64_t unread = 0;
   if (FTelegram->Active()) {
     const TqvnTelegram_Options& options = FTelegram->Telegram();
     std::string account;
@@ -260,10 +265,12 @@ void TFRMQVNTelegram::UpdateTitle() {
     title += " — " + account + " — " + state;
     // The unread messages of the account's chats, while they are the account's.
     if (FUnreadTotal.Total() > 0 && FAuthorizationState != "authorizationStateClosed") {
-      title = "(" + std::to_string(FUnreadTotal.Total()) + ") " + title;
+      unread = FUnreadTotal.Total();
+      title = "(" + std::to_string(unread) + ") " + title;
     }
   }
   setWindowTitle(Q(title));
+  FTrayIcon->SetUnread(unread);
 }
 
 // ---- Log and status ----
@@ -313,7 +320,8 @@ void TFRMQVNTelegram::RequestChatList() {
 }
 
 void TFRMQVNTelegram::qvnTelegramBeforeReadEvent(const std::string& aText, bool& /*Handled*/) {
-  DoLog(aText);
+  // TDLib's texts go to the log page only; the status bar speaks in words.
+  AppendLine(memoLog, MaskSecrets(aText));
 }
 
 void TFRMQVNTelegram::qvnTelegramConnectionStatus(const std::string& aStatus) {

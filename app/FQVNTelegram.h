@@ -2,8 +2,8 @@
 //
 // It owns the Telegram client qvnTelegram (created inactive with the window, destroyed with it)
 // and drives it: Start checks the login entries, copies them into the client's options and
-// activates it, Stop deactivates it; the client's events fill the log, the status bar and the
-// title, and answer the login prompts. Every event text also goes to the window's chat model
+// activates it, Stop deactivates it; the client's events fill the log page (TDLib's texts, which
+// the status bar never shows), the status bar and the title, and answer the login prompts. Every event text also goes to the window's chat model
 // (qvnChatModel.h), which keeps users, chats and the conversations shown: the chat list holds
 // "All chats" (the stream of every new message, memoMessages) and the chats in TDLib's order with
 // their unread counts; selecting a chat shows its conversation, loaded page by page and marked
@@ -14,10 +14,10 @@
 // each chat's unsent text is kept as its TDLib draft. The main menu issues the chat, member and
 // proxy requests. New messages the user is not looking at become desktop notifications
 // (qvnNotifier.h; "Notifications" in the menu), activating one opens its chat, and the title
-// counts the unread messages of the unmuted chats. A search box over the chat list filters it
-// and asks TDLib for more chats, and a search bar over the conversation finds messages in it
-// (FQVNTelegram_Search.cpp). The login entries live in an INI file
-// (section "TELEGRAM", qvnLoginSettings), with the chat list's width, whether the account was
+// and the tray icon (qvnTrayIcon.h) count the unread messages of the unmuted chats. A search
+// box over the chat list filters it and asks TDLib for more chats, and a search bar over the
+// conversation finds messages in it (FQVNTelegram_Search.cpp). The login entries live in an INI
+// file (section "TELEGRAM", qvnLoginSettings), with the chat list's width, whether the account was
 // logged in and the notification setting, read when the window is created and written each time
 // it closes; what went wrong reading it shows in the log and the status bar.
 //
@@ -78,6 +78,7 @@ class TqvnConversationView;
 class TqvnLineView;
 class TqvnMainThreadPump;
 class TqvnProxyManager;
+class TqvnTrayIcon;
 
 class TFRMQVNTelegram : public QMainWindow {
   Q_OBJECT
@@ -105,6 +106,8 @@ class TFRMQVNTelegram : public QMainWindow {
   // Where notifications of new messages go (null: nowhere); aSink must outlive the window or be
   // replaced first.
   void SetNotificationSink(IqvnNotificationSink* aSink);
+  // The program's icon in the tray with the unread count of the title; owned by the window.
+  TqvnTrayIcon& TrayIcon() { return *FTrayIcon; }
   // What a start of the program was given on its command line (this one's, or a later start's
   // handed over): the window comes to the front and shows it in the status bar.
   void CommandLineReceived(const QStringList& aArguments);
@@ -143,8 +146,8 @@ class TFRMQVNTelegram : public QMainWindow {
   void btnStartClick();
   void btnStopClick();
   void chkLoginBotClick();
-  // The log line and the status panels show texts with their secrets masked (MaskSecrets) and
-  // bounded in length.
+  // Tells the user aText in status panel 2 and adds it to the log. The log and the status panels
+  // show texts with their secrets masked (MaskSecrets), the panels bounded in length.
   void DoLog(const std::string& aText);
   // Appends aText as a new last line of aMemo; during a run of the client's ticks the lines are
   // gathered and shown together when the run ends (HoldLines, ShowLines). A long text shows its
@@ -155,7 +158,8 @@ class TFRMQVNTelegram : public QMainWindow {
   void ShowLines(bool aRelease = false);
   void CopyFullLine(TqvnLineView* aMemo, QPoint aPosition);
   void DoStatus(const std::string& aText);
-  // The title: the program, and while active the account and the connection state in words.
+  // The title: the program, and while active the account and the connection state in words;
+  // the unread count in front of it and on the tray icon.
   void UpdateTitle();
   // Start is enabled only while the client is inactive, Stop only while it is active.
   void UpdateButtons();
@@ -230,7 +234,8 @@ class TFRMQVNTelegram : public QMainWindow {
   // (the photo and status of their private chat), what people are doing in the chat shown, and
   // the download of a row's photo.
   void ChatFactsChanged(const TqvnModelChange& aChange);
-  // The rows' times and the header's status, which go stale as time passes.
+  // The rows' times, the header's status and the conversation's days, which go stale as time
+  // passes.
   void RefreshClock();
   // The chat list's width in the splitter beside the conversation.
   int ChatListWidth() const;
@@ -328,7 +333,7 @@ class TFRMQVNTelegram : public QMainWindow {
   void SendEdit(const std::string& aText);
   void DeleteMessage(const TqvnMessage& aMessage, bool aForAll);
   void ForwardMessage(const TqvnMessage& aMessage);
-  // TDLib's reason for refusing a request, in words: "<message> (error <code>)".
+  // TDLib's reason for refusing a request, in words (TDLibErrorText).
   static std::string RefusalText(const TqvnTelegramAnswer& aAnswer);
 
   // ---- Notifications, the unread count and coming to the front (FQVNTelegram_Desktop.cpp) ----
@@ -450,6 +455,7 @@ class TFRMQVNTelegram : public QMainWindow {
   TqvnNotifier FNotifier;
   TqvnUnreadTotal FUnreadTotal;  // of the chats in the main list, for the title
   TqvnProxyManager* FProxyManager = nullptr;  // created when first shown; a child of the window
+  TqvnTrayIcon* FTrayIcon = nullptr;          // a child of the window
   TqvnChatFilter FChatFilter;        // the chat list's search
   TqvnMessageSearch FMessageSearch;  // the search in the conversation shown
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/FQVNTelegram.h"
+#include "app/qvnConversationModel.h"
 #include "app/qvnChatHeader.h"
 #include "app/qvnChatRows.h"
 #include "app/qvnComposer.h"
@@ -211,6 +212,7 @@ void TFRMQVNTelegram::RefreshClock() {
     }
   }
   UpdateChatHeader();
+  FConversationModel->ClockTicked();
 }
 
 void TFRMQVNTelegram::LoadMoreChats() {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/FQVNTelegram.h"
+#include "app/qvnErrorText.h"
 #include "app/qvnChatRows.h"
 #include "app/qvnComposer.h"
 #include "app/qvnConversationModel.h"
@@ -38,7 +39,7 @@ constexpr int32_t kPicturePriority = 1;
 constexpr int kSoughtPagesMax = 20;
 
 std::string ErrorText(const TqvnError& aError) {
-  return aError.Message + " (error " + std::to_string(aError.Code) + ")";
+  return TDLibErrorText(aError.Code, aError.Message);
 }
 
 // TDLib's error, or the engine's reason why no answer came (code 0).

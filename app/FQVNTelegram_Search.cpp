@@ -142,8 +142,9 @@ void TFRMQVNTelegram::BuildSearch() {
   lblMessageSearch->setTextFormat(Qt::PlainText);
   btnMessageSearchOlder = SearchButton(pnlMessageSearch, "btnMessageSearchOlder",
                                        QString(QChar(0x25B2)), "Next, older match (Enter)");
-  btnMessageSearchNewer = SearchButton(pnlMessageSearch, "btnMessageSearchNewer",
-                                       QString(QChar(0x25BC)), "Previous, newer match (Shift+Enter)");
+  btnMessageSearchNewer =
+      SearchButton(pnlMessageSearch, "btnMessageSearchNewer", QString(QChar(0x25BC)),
+                   "Previous, newer match (Shift+Enter)");
   btnMessageSearchClose = SearchButton(pnlMessageSearch, "btnMessageSearchClose",
                                        QString(QChar(0x2715)), "Close the search (Escape)");
   auto* searchRow = new QHBoxLayout(pnlMessageSearch);
@@ -268,8 +269,7 @@ void TFRMQVNTelegram::ChatSearchChanged() {
   if (!wasActive || FChatFilter.Active()) return;
   // The whole list again, with the chat shown selected and in view.
   const auto row = FChatRows.find(FShownChat);
-  QListWidgetItem* current =
-      FShownChat != 0 && row != FChatRows.end() ? row->second : FAllChatsRow;
+  QListWidgetItem* current = FShownChat != 0 && row != FChatRows.end() ? row->second : FAllChatsRow;
   listChats->setCurrentItem(current);
   listChats->scrollToItem(current);
 }
@@ -320,8 +320,7 @@ void TFRMQVNTelegram::ApplyChatFilter() {
   for (int64_t id : rows.Matches) places.emplace(id, 0);
   int place = 0;
   for (int64_t id : rows.Found) places.emplace(id, ++place);
-  const bool nothing =
-      active && places.empty() && rows.Global.empty() && !FChatFilter.Searching();
+  const bool nothing = active && places.empty() && rows.Global.empty() && !FChatFilter.Searching();
   const int headingPlace = ++place;
   for (int64_t id : rows.Global) places.emplace(id, ++place);
 

@@ -5,7 +5,8 @@
 // arguments go to that instance, which comes to the front, and this start ends
 // (qvnSingleInstance.h). Otherwise it creates the main window with its settings file and TDLib
 // database in their places (qvnSettingsPath.h: the XDG folders, or beside the program where an
-// earlier version kept them) and its notifications on the session bus, takes the hand-overs of
+// earlier version kept them) and its notifications on the session bus (the window's tray icon
+// where the bus has no notification service), takes the hand-overs of
 // later starts, and runs the event loop until the window closes.
 #include <sys/stat.h>
 
@@ -20,6 +21,7 @@
 #include "app/qvnQtDialogs.h"
 #include "app/qvnSettingsPath.h"
 #include "app/qvnSingleInstance.h"
+#include "app/qvnTrayIcon.h"
 
 namespace {
 
@@ -88,15 +90,18 @@ int main(int argc, char* argv[]) {
   }
 
   qvn::TqvnQtDialogs dialogs;
-  qvn::TqvnDesktopNotifications notifications(QDBusConnection::sessionBus());
   qvn::MakeFolderFor(places.SettingsFile);  // a failure shows when the settings are saved
   qvn::TFRMQVNTelegram window(dialogs, places.SettingsFile);
   window.QvnTelegram().Telegram().SetDatabaseDirectory(places.DatabaseDirectory);
+  // Without a notification service the window's tray icon shows them.
+  qvn::TqvnDesktopNotifications notifications(QDBusConnection::sessionBus(), &window.TrayIcon());
   window.SetNotificationSink(&notifications);
   instance.OnArguments = [&window](const QStringList& aArguments) {
     window.CommandLineReceived(aArguments);
   };
   window.show();
   if (!arguments.isEmpty()) window.CommandLineReceived(arguments);
-  return QApplication::exec();
+  const int result = QApplication::exec();
+  window.SetNotificationSink(nullptr);  // the notifications go first
+  return result;
 }

@@ -82,7 +82,7 @@ QString ReactionsText(const std::vector<TqvnReaction>& aReactions) {
 }  // namespace
 
 TqvnConversationModel::TqvnConversationModel(const TqvnChatModel& aModel, QObject* aParent)
-    : QAbstractListModel(aParent), FModel(aModel), FNow(&UnixNow) {}
+    : QAbstractListModel(aParent), FModel(aModel), FNow(&UnixNow), FToday(LocalDay(FNow())) {}
 
 const std::vector<TqvnMessage>* TqvnConversationModel::Messages() const {
   const TqvnConversation* conversation = FChatId != 0 ? FModel.Conversation(FChatId) : nullptr;
@@ -203,6 +203,8 @@ void TqvnConversationModel::Apply(const TqvnModelChange& aChange) {
       if (aChange.Kind == TqvnModelChange::newMessage && Appended(aChange.MessageId)) return;
     {
       const auto [first, end] = Sync();
+      // An edited message: the replies quoting it quote the new text.
+      if (aChange.Kind == TqvnModelChange::messageChanged) QuotesChanged({aChange.MessageId});
       const int row = RowOfMessage(aChange.MessageId);
       if (row < 0 || (row >= first && row < end)) return;  // a new row is measured already
       if (const TqvnMessage* message = MessageAt(row)) IndexFiles(*message);
@@ -271,6 +273,14 @@ void TqvnConversationModel::QuotesChanged(const std::vector<int64_t>& aIds) {
 void TqvnConversationModel::Changed(int aFirst, int aLast) {
   for (int row = aFirst; row <= aLast; ++row) FRows[row].Revision = ++FRevisions;
   emit dataChanged(index(aFirst), index(aLast));
+}
+
+void TqvnConversationModel::ClockTicked() {
+  const QDate today = LocalDay(FNow());
+  if (today == FToday) return;
+  const bool turned = FToday.isValid();
+  FToday = today;
+  if (turned && !FRows.empty()) Changed(0, static_cast<int>(FRows.size()) - 1);
 }
 
 int TqvnConversationModel::RowOfMessage(int64_t aMessageId) const {

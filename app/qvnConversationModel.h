@@ -19,6 +19,7 @@
 #define QVN_APP_QVNCONVERSATIONMODEL_H
 
 #include <QAbstractListModel>
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -104,6 +105,9 @@ class TqvnConversationModel : public QAbstractListModel {
   TRowFacts Facts(int aRow) const;
   // The clock the rows' day separators and times are read against (Unix time).
   void SetClock(std::function<int64_t()> aNow) { FNow = std::move(aNow); }
+  // Called now and then (the window's clock): once the local day has turned since the last call,
+  // every row is changed, so "Today" and "Yesterday" move on.
+  void ClockTicked();
 
   int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
   QVariant data(const QModelIndex& aIndex, int aRole) const override;
@@ -134,6 +138,7 @@ class TqvnConversationModel : public QAbstractListModel {
   // Files to the messages showing them (TDLib's id, or the local key while there is none).
   std::unordered_multimap<int32_t, int64_t> FFileMessages;
   std::function<int64_t()> FNow;
+  QDate FToday;  // the day of the last ClockTicked
 };
 
 }  // namespace qvn

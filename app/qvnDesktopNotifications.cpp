@@ -5,7 +5,6 @@
 #include <QDBusPendingReply>
 #include <QIcon>
 #include <QStringList>
-#include <QSystemTrayIcon>
 #include <QVariantMap>
 
 namespace qvn {
@@ -24,8 +23,15 @@ QDBusMessage ServiceCall(const char* aMethod) {
 
 }  // namespace
 
-TqvnDesktopNotifications::TqvnDesktopNotifications(const QDBusConnection& aBus, QObject* aParent)
-    : QObject(aParent), FBus(aBus) {
+TqvnDesktopNotifications::TqvnDesktopNotifications(const QDBusConnection& aBus,
+                                                   IqvnNotificationSink* aFallback,
+                                                   QObject* aParent)
+    : QObject(aParent), FBus(aBus), FFallback(aFallback) {
+  if (FFallback != nullptr) {
+    FFallback->OnActivated = [this](int64_t aChatId) {
+      if (OnActivated) OnActivated(aChatId);
+    };
+  }
   FBus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                QString::fromLatin1(kInterface), QStringLiteral("ActionInvoked"), this,
                SLOT(ActionInvoked(uint, QString)));
@@ -44,6 +50,10 @@ TqvnDesktopNotifications::TqvnDesktopNotifications(const QDBusConnection& aBus, 
           });
 }
 
+TqvnDesktopNotifications::~TqvnDesktopNotifications() {
+  if (FFallback != nullptr) FFallback->OnActivated = nullptr;
+}
+
 void TqvnDesktopNotifications::Show(int64_t aChatId, const std::string& aSummary,
                                     const std::string& aBody) {
   const QString summary = QString::fromStdString(aSummary);
@@ -58,13 +68,13 @@ void TqvnDesktopNotifications::Show(int64_t aChatId, const std::string& aSummary
        << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << -1;
   auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [this, aChatId, summary, body](QDBusPendingCallWatcher* aWatcher) {
+          [this, aChatId, aSummary, aBody](QDBusPendingCallWatcher* aWatcher) {
             aWatcher->deleteLater();
             const QDBusPendingReply<uint> reply = *aWatcher;
             if (reply.isValid()) {
               FShown[aChatId] = reply.value();
-            } else {
-              ShowInTray(aChatId, summary, body);
+            } else if (FFallback != nullptr) {
+              FFallback->Show(aChatId, aSummary, aBody);
             }
           });
 }
@@ -86,20 +96,6 @@ void TqvnDesktopNotifications::NotificationClosed(uint aId, uint /*aReason*/) {
       return;
     }
   }
-}
-
-void TqvnDesktopNotifications::ShowInTray(int64_t aChatId, const QString& aSummary,
-                                          const QString& aBody) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) return;
-  if (FTray == nullptr) {
-    FTray = new QSystemTrayIcon(QIcon(QStringLiteral(":/velune/velune-telegram.png")), this);
-    connect(FTray, &QSystemTrayIcon::messageClicked, this, [this] {
-      if (OnActivated) OnActivated(FTrayChat);
-    });
-    FTray->show();
-  }
-  FTrayChat = aChatId;
-  FTray->showMessage(aSummary, aBody);
 }
 
 }  // namespace qvn

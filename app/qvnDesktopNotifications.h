@@ -7,8 +7,8 @@
 // until the service reports it closed. ActionInvoked with "default" on one of them calls
 // OnActivated with its chat. The body is escaped as markup when the service reads markup
 // (GetCapabilities "body-markup"; assumed until it answers). When the call fails (no service
-// answers) the message goes to a tray icon's balloon instead, where the desktop has a tray, and
-// otherwise nowhere.
+// answers) the message goes to the fallback sink given (the window's tray icon), if any;
+// activating it there calls OnActivated the same way.
 //
 // Created by main() on the session bus, by tests on a private bus; calls go out asynchronously,
 // so Show never waits for the service. GUI thread only.
@@ -22,15 +22,17 @@
 
 #include "app/qvnNotificationSink.h"
 
-class QSystemTrayIcon;
-
 namespace qvn {
 
 class TqvnDesktopNotifications : public QObject, public IqvnNotificationSink {
   Q_OBJECT
 
  public:
-  explicit TqvnDesktopNotifications(const QDBusConnection& aBus, QObject* aParent = nullptr);
+  // aFallback (may be null) must outlive this object.
+  explicit TqvnDesktopNotifications(const QDBusConnection& aBus,
+                                    IqvnNotificationSink* aFallback = nullptr,
+                                    QObject* aParent = nullptr);
+  ~TqvnDesktopNotifications() override;
 
   void Show(int64_t aChatId, const std::string& aSummary, const std::string& aBody) override;
 
@@ -40,13 +42,10 @@ class TqvnDesktopNotifications : public QObject, public IqvnNotificationSink {
   void NotificationClosed(uint aId, uint aReason);
 
  private:
-  void ShowInTray(int64_t aChatId, const QString& aSummary, const QString& aBody);
-
   QDBusConnection FBus;
   bool FBodyMarkup = true;
   std::map<int64_t, uint> FShown;  // the service's id of each chat's notification on screen
-  QSystemTrayIcon* FTray = nullptr;  // created at the first fallback
-  int64_t FTrayChat = 0;             // the chat of the tray's last balloon
+  IqvnNotificationSink* FFallback;
 };
 
 }  // namespace qvn

@@ -38,7 +38,8 @@ std::optional<int64_t> TqvnMessageSearch::AddPage(uint64_t aGeneration, const Tq
                            ? answer.Get<int64_t>("next_from_message_id")
                            : (FHits.size() > held ? FHits.back() : 0);
   // A page that leads nowhere new ends the search, so a repeated answer cannot loop.
-  FComplete = next == 0 || next == FNextFrom || (FTotal >= 0 && FHits.size() >= static_cast<size_t>(FTotal));
+  FComplete = next == 0 || next == FNextFrom ||
+              (FTotal >= 0 && FHits.size() >= static_cast<size_t>(FTotal));
   FNextFrom = next;
   FLoading = false;
   FAnswered = true;

@@ -75,8 +75,8 @@ class TqvnMessageSearch {
   int64_t FNextFrom = 0;
   bool FLoading = false;
   bool FComplete = false;
-  bool FAnswered = false;     // a first page came
-  bool FOlderWaits = false;   // Older waits for the next page
+  bool FAnswered = false;    // a first page came
+  bool FOlderWaits = false;  // Older waits for the next page
   std::string FFailure;
 };
 

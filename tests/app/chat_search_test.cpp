@@ -21,7 +21,7 @@ constexpr int64_t kDesign = -1001000000010;
 constexpr int64_t kAlice = 6100000001;
 constexpr int64_t kWeatherBot = 6100000004;
 constexpr int64_t kMarta = 6100000011;
-constexpr int64_t kEquipe = -1001000000099;  // added by the fixture, outside the main list
+constexpr int64_t kEquipe = -1001000000099;   // added by the fixture, outside the main list
 constexpr int64_t kUnknown = -1001000000777;  // a chat the model never heard of
 
 using TSource = TqvnChatFilter::TSource;
@@ -85,9 +85,9 @@ TEST_F(ChatFilterTest, PublicChatsAreSearchedForUsernamesOnly) {
     bool Global;
     const char* PublicQuery;
   } cases[] = {
-      {"fam", false, ""},        {"@fam", true, "fam"},      {"design", true, "design"},
-      {"a_b_9", true, "a_b_9"},  {"a_b9", false, ""},        {"design team", false, ""},
-      {"@", false, ""},          {"h\u00e9llo", false, ""},  {"@velune_news", true, "velune_news"},
+      {"fam", false, ""},       {"@fam", true, "fam"},     {"design", true, "design"},
+      {"a_b_9", true, "a_b_9"}, {"a_b9", false, ""},       {"design team", false, ""},
+      {"@", false, ""},         {"h\u00e9llo", false, ""}, {"@velune_news", true, "velune_news"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Query);
@@ -172,16 +172,17 @@ std::string Page(const std::vector<int>& aNumbers, int aTotal, bool aCurrentLayo
   std::string messages;
   for (int number : aNumbers) {
     messages += std::string(messages.empty() ? "" : ",") + R"({"@type":"message","id":)" +
-                std::to_string(Id(number)) + R"(,"chat_id":-5,"date":1,"content":)"
+                std::to_string(Id(number)) +
+                R"(,"chat_id":-5,"date":1,"content":)"
                 R"({"@type":"messageText","text":{"@type":"formattedText","text":"rope",)"
                 R"("entities":[]}}})";
   }
   return aCurrentLayout
-          ? R"({"@type":"foundChatMessages","total_count":)" + std::to_string(aTotal) +
-                R"(,"messages":[)" + messages + R"(],"next_from_message_id":)" +
-                std::to_string(aNext == 0 ? 0 : Id(aNext)) + "}"
-          : R"({"@type":"messages","total_count":)" + std::to_string(aTotal) +
-                R"(,"messages":[)" + messages + "]}";
+             ? R"({"@type":"foundChatMessages","total_count":)" + std::to_string(aTotal) +
+                   R"(,"messages":[)" + messages + R"(],"next_from_message_id":)" +
+                   std::to_string(aNext == 0 ? 0 : Id(aNext)) + "}"
+             : R"({"@type":"messages","total_count":)" + std::to_string(aTotal) +
+                   R"(,"messages":[)" + messages + "]}";
 }
 
 std::optional<int64_t> AddPage(TqvnMessageSearch& aSearch, uint64_t aGeneration,

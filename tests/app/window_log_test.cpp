@@ -85,8 +85,7 @@ TEST_F(WindowTest, ADoubleClickOnALineShownWholeCopiesNothing) {
   EXPECT_EQ(DoubleClickLastLine(Control<QTabWidget>("PageControl1"), Control<QWidget>("tabLog"),
                                 Control<TqvnLineView>("memoLog")),
             "");
-  EXPECT_EQ(FWindow->StatusPanelText(2).toStdString(),
-            ConnectionState("connectionStateConnecting"));
+  EXPECT_EQ(FWindow->StatusPanelText(2), "");
 }
 
 }  // namespace

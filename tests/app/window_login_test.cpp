@@ -66,7 +66,7 @@ TEST_F(WindowTest, UserLoginAnswersPromptsAndLoadsTheChatListOnce) {
   std::vector<std::string> log = Lines("memoLog");
   ASSERT_GE(log.size(), 8u);
   EXPECT_EQ(log.back(), ConnectionState("connectionStateReady"));
-  EXPECT_EQ(FWindow->StatusPanelText(2).toStdString(), log.back());
+  EXPECT_EQ(FWindow->StatusPanelText(2), "") << "TDLib's texts stay on the log page";
   EXPECT_TRUE(FDialogs.Errors.empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(WindowTest, BurstOverSeveralTicksLogsEveryEventOnceInOrder) {
   EXPECT_EQ(messages.front(), "[Chat 1001] User 1001, 1970-01-01 00:00: m1001");
   EXPECT_EQ(messages.back(), "[Chat 1349] User 1349, 1970-01-01 00:00: m1349");
   EXPECT_EQ(Chats()->count(), 1 + 175);
-  EXPECT_EQ(FWindow->StatusPanelText(2).toStdString(), events.back());
+  EXPECT_EQ(FWindow->StatusPanelText(2), "");
 }
 
 TEST_F(WindowTest, CancelledCodePromptSendsNothingAndSaysSo) {

@@ -107,6 +107,26 @@ TEST_F(MessageRowsTest, RowsShowWhatTheirTextsSay) {
             "TextUrl wiki, Url https://figma.example/team, Mention @marta, Hashtag #design");
 }
 
+// Past midnight "Today" becomes "Yesterday" at the window's next clock tick, and only then.
+TEST_F(MessageRowsTest, DaySeparatorsMoveOnWhenTheDayTurns) {
+  auto* model = qobject_cast<TqvnConversationModel*>(Rows());
+  ASSERT_NE(model, nullptr);
+  const TqvnMessage* message = FWindow->Model().FindMessage(kDesign, MessageId(7));
+  ASSERT_NE(message, nullptr);
+  int64_t now = message->Date;
+  model->SetClock([&now] { return now; });
+  QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+  model->ClockTicked();
+  changes.clear();
+  EXPECT_EQ(Role(MessageId(7), TqvnConversationModel::kDaySeparatorRole), "Today");
+  model->ClockTicked();
+  EXPECT_EQ(changes.count(), 0) << "the same day changes nothing";
+  now += 24 * 3600;
+  model->ClockTicked();
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_EQ(Role(MessageId(7), TqvnConversationModel::kDaySeparatorRole), "Yesterday");
+}
+
 // A new message adds one row, measured once; the row before it loses nothing, and the new one
 // is grouped under it (no name) when the same sender wrote within minutes.
 TEST_F(MessageRowsTest, ANewMessageInsertsOneRowMeasuredOnce) {
@@ -207,6 +227,18 @@ TEST_F(MessageRowsTest, AReplyQuoteShowsTheQuotedMessage) {
   emit Conversation()->ReplyClicked(MessageId(5));
   EXPECT_EQ(Conversation()->currentIndex(), Row(MessageId(5)));
   EXPECT_TRUE(Conversation()->viewport()->rect().intersects(Conversation()->visualRect(Row(MessageId(5)))));
+}
+
+// An edit of a quoted message reaches the replies quoting it: their rows are laid out again.
+TEST_F(MessageRowsTest, AnEditedMessageChangesTheQuotesOfItsReplies) {
+  using M = TqvnConversationModel;
+  const quint64 before = Row(MessageId(6)).data(M::kRevisionRole).value<quint64>();
+  Deliver({R"({"@type":"updateMessageContent","chat_id":)" + std::to_string(kDesign) +
+           R"(,"message_id":)" + std::to_string(MessageId(5)) +
+           R"(,"new_content":{"@type":"messageText","text":{"@type":"formattedText",)"
+           R"("text":"Second moodboard","entities":[]}}})"});
+  EXPECT_EQ(Role(MessageId(6), M::kReplyRole), "Marta Silva: Second moodboard");
+  EXPECT_NE(Row(MessageId(6)).data(M::kRevisionRole).value<quint64>(), before);
 }
 
 }  // namespace

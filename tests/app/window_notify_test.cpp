@@ -16,6 +16,7 @@
 
 #include "WindowFixture.h"
 #include "app/qvnDesktopNotifications.h"
+#include "app/qvnTrayIcon.h"
 #include "tests/support/PrivateSessionBus.h"
 
 namespace qvn::test {
@@ -330,16 +331,88 @@ TEST_F(LoggedInWindowTest, TheTitleCountsUnreadMessagesOfUnmutedChatsInTheMainLi
          return burst;
        }(), "(2000) "},
   };
+  // The tray icon counts the same.
+  const auto trayCount = [&] {
+    const int64_t unread = FWindow->TrayIcon().Unread();
+    return unread == 0 ? std::string() : "(" + std::to_string(unread) + ") ";
+  };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.Name);
     Deliver(step.Events);
     EXPECT_EQ(FWindow->windowTitle().toStdString(), step.Count + ready);
+    EXPECT_EQ(trayCount(), step.Count);
   }
   ClickChat("Alice Moreau");  // viewing it reads it
   ASSERT_TRUE(WaitFor([&] { return FWindow->windowTitle().toStdString() == ready; }));
   Deliver({readInbox(kAlice, 5)});
   Button("btnStop")->click();
   EXPECT_EQ(FWindow->windowTitle().toStdString(), "Velune Telegram Client");
+  EXPECT_EQ(FWindow->TrayIcon().ToolTip().toStdString(), "Velune Telegram Client");
+}
+
+TEST(TrayIconTest, TheIconAndToolTipCarryTheUnreadCount) {
+  // Pixels of the badge's red.
+  const auto redPixels = [](const QImage& aImage) {
+    int count = 0;
+    for (int y = 0; y < aImage.height(); ++y) {
+      for (int x = 0; x < aImage.width(); ++x) {
+        const QColor c = aImage.pixelColor(x, y);
+        count += c.red() > 200 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  QObject owner;
+  QPixmap program(64, 64);
+  program.fill(Qt::darkCyan);
+  TqvnTrayIcon tray(QIcon(program), &owner);
+  const QImage plain = tray.Icon().pixmap(64, 64).toImage();
+  const struct {
+    int64_t Count;
+    const char* ToolTip;
+  } cases[] = {
+      {0, "Velune Telegram Client"},
+      {1, "Velune Telegram Client — 1 unread message"},
+      {42, "Velune Telegram Client — 42 unread messages"},
+      {12345, "Velune Telegram Client — 12345 unread messages"},
+      {0, "Velune Telegram Client"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Count);
+    tray.SetUnread(c.Count);
+    EXPECT_EQ(tray.ToolTip().toStdString(), c.ToolTip);
+    const QImage icon = tray.Icon().pixmap(64, 64).toImage();
+    if (c.Count == 0) {
+      EXPECT_EQ(icon, plain);
+    } else {
+      EXPECT_GT(redPixels(icon), redPixels(plain) + 300) << "a badge in the corner";
+    }
+  }
+}
+
+// Where the bus has no notification service, the tray icon's balloon shows the message, and
+// activating it opens the chat as the service's would.
+TEST(DesktopNotificationsTest, WithoutAServiceTheFallbackShowsAndActivates) {
+  TPrivateSessionBus bus;
+  if (!bus.Running()) GTEST_SKIP() << "dbus-daemon could not be started";
+  struct TFallback : IqvnNotificationSink {
+    std::vector<std::string> Shown;
+    void Show(int64_t aChatId, const std::string& aSummary, const std::string& aBody) override {
+      Shown.push_back(std::to_string(aChatId) + " " + aSummary + ": " + aBody);
+    }
+  } fallback;
+  std::vector<int64_t> opened;
+  {
+    TqvnDesktopNotifications notifications(bus.Connect(QStringLiteral("window")), &fallback);
+    notifications.OnActivated = [&](int64_t aChatId) { opened.push_back(aChatId); };
+    notifications.Show(kFamily, "Family", "Alice: dinner?");
+    ASSERT_TRUE(QtEventsUntil([&] { return !fallback.Shown.empty(); }, 5000));
+    EXPECT_EQ(fallback.Shown, std::vector<std::string>{"-4000000001 Family: Alice: dinner?"});
+    ASSERT_TRUE(fallback.OnActivated);
+    fallback.OnActivated(kFamily);
+    EXPECT_EQ(opened, std::vector<int64_t>{kFamily});
+  }
+  EXPECT_FALSE(fallback.OnActivated) << "no call into a destroyed object";
 }
 
 TEST_F(WindowTest, ArgumentsFromTheCommandLineShowInTheStatusBar) {

@@ -100,7 +100,7 @@ TEST_F(WindowWithRealTDLib, ProxyPasswordsAndSecretsNeverShowInTheLog) {
 
   const std::string log = Log().toStdString();
   const std::string status = FWindow.StatusPanelText(2).toStdString();
-  EXPECT_NE(status.find("\"@type\":\"addedProxies\""), std::string::npos) << status;
+  EXPECT_EQ(status.find("@type"), std::string::npos) << "TDLib's texts stay on the log page";
   for (const std::string& hidden : {socksPassword, httpPassword, secret}) {
     SCOPED_TRACE(hidden);
     EXPECT_EQ(log.find(hidden), std::string::npos);

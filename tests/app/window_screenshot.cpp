@@ -13,12 +13,16 @@
 // chat-picker.png (the chat picker of "All chats", searching). With "--proxies FILE" it saves
 // the proxy manager: two proxies, one pinged, and a third one's link open in the add form. With
 // "--chat TITLE FILE" it saves the first picture with the chat whose title starts with TITLE.
+// With "--notification FILE" it saves the screen with the desktop's notification of a new
+// message (run it where a notification service answers on the session bus, for example
+// `dbus-run-session sh -c 'dunst & sleep 1; app_window_screenshot --notification FILE'`).
 // With "--search QUERY FILE" it saves the chat list searched for QUERY, with what TDLib's
 // searches answer (a public chat made up for the picture under "Global search"); with "--find
 // TITLE QUERY FILE" the conversation of the chat whose title starts with TITLE, its messages
 // searched for QUERY and the newest one holding it shown.
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -43,6 +47,8 @@
 #include "app/qvnChatRows.h"
 #include "app/qvnConversationModel.h"
 #include "app/qvnConversationView.h"
+#include "app/qvnDesktopNotifications.h"
+#include "app/qvnTrayIcon.h"
 #include "app/qvnProxyManager.h"
 #include "app/qvnQtDialogs.h"
 #include "fake_tdjson.h"
@@ -77,41 +83,24 @@ void StartLogin(qvn::TFRMQVNTelegram& aWindow) {
   aWindow.findChild<QPushButton*>("btnStart")->click();
 }
 
-bool Save(const QPixmap& aPicture, const char* aPath) {
-  const bool saved = aPicture.save(QString::fromLocal8Bit(aPath));
-  std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", aPath);
-  return saved;
-}
-
-// The history's last message a quarter of an hour ago.
-int64_t DateShift() {
-  return static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
-}
-
-// Starts the login of aWindow on the scripted account and plays it to the end.
+// Logs the window in to the scripted account, its dates moved by aShift.
 void LogIn(qvn::TFRMQVNTelegram& aWindow, int64_t aShift) {
-  aWindow.QvnTelegram().SetEventsPerTick(100);
-  aWindow.resize(980, 700);
-  aWindow.show();
   StartLogin(aWindow);
   std::vector<std::string> events = TScriptedAccount::LoginEvents();
   for (const std::string& event : TScriptedAccount::AccountEvents(aShift)) events.push_back(event);
   Deliver(events);
 }
 
-void OpenChat(qvn::TFRMQVNTelegram& aWindow, const QString& aChat) {
-  auto* chats = aWindow.findChild<QListWidget*>("listChats");
-  for (int row = 0; row < chats->count(); ++row) {
-    if (!chats->item(row)->text().startsWith(aChat)) continue;
-    chats->setCurrentRow(row);
-    emit chats->itemClicked(chats->item(row));
-  }
-  Deliver({});
+bool Save(const QPixmap& aPicture, const char* aPath) {
+  const bool saved = aPicture.save(QString::fromLocal8Bit(aPath));
+  std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", aPath);
+  return saved;
 }
 
 bool Conversation(const char* aPath, const QString& aChat) {
   qvn::test::TTempDir dir;
-  const int64_t shift = DateShift();
+  // The history's last message a quarter of an hour ago.
+  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
   TScriptedAccount account(dir.File(""), shift);
   account.PageSize = 50;
   account.HoldDownloads = true;
@@ -119,8 +108,18 @@ bool Conversation(const char* aPath, const QString& aChat) {
   qvn::test::TScriptedDialogs dialogs;
   dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  window.QvnTelegram().SetEventsPerTick(100);
+  window.resize(980, 700);
+  window.show();
   LogIn(window, shift);
-  OpenChat(window, aChat);
+
+  auto* chats = window.findChild<QListWidget*>("listChats");
+  for (int row = 0; row < chats->count(); ++row) {
+    if (!chats->item(row)->text().startsWith(aChat)) continue;
+    chats->setCurrentRow(row);
+    emit chats->itemClicked(chats->item(row));
+  }
+  Deliver({});
   auto* conversation = window.findChild<qvn::TqvnConversationView*>("listConversation");
   for (int row = 0; row < conversation->model()->rowCount(); ++row) {
     const QModelIndex index = conversation->model()->index(row, 0);
@@ -139,6 +138,26 @@ bool Conversation(const char* aPath, const QString& aChat) {
   const bool saved = Save(window.grab(), aPath);
   window.QvnTelegram().SetActive(false);
   return saved;
+}
+
+// The window logged in to the scripted account (its dates moved by aShift) and shown.
+void ShowLoggedIn(qvn::TFRMQVNTelegram& aWindow, int64_t aShift) {
+  aWindow.QvnTelegram().SetEventsPerTick(100);
+  aWindow.resize(980, 700);
+  aWindow.show();
+  LogIn(aWindow, aShift);
+}
+
+// Opens the chat whose title starts with aTitle.
+void OpenChat(qvn::TFRMQVNTelegram& aWindow, const QString& aTitle) {
+  auto* chats = aWindow.findChild<QListWidget*>("listChats");
+  for (int row = 0; row < chats->count(); ++row) {
+    if (!chats->item(row)->text().startsWith(aTitle)) continue;
+    chats->setCurrentRow(row);
+    emit chats->itemClicked(chats->item(row));
+    break;
+  }
+  Deliver({});
 }
 
 // The last request of aType sent, or "".
@@ -167,12 +186,12 @@ void Answer(const std::string& aRequest, const std::string& aAnswer,
 // chats again, and a public chat under "Global search".
 bool SearchChats(const char* aPath, const QString& aQuery) {
   qvn::test::TTempDir dir;
-  const int64_t shift = DateShift();
+  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
   TScriptedAccount account(dir.File(""), shift);
   qvn::test::TScriptedDialogs dialogs;
   dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
-  LogIn(window, shift);
+  ShowLoggedIn(window, shift);
   OpenChat(window, QStringLiteral("Family"));
   auto* box = window.findChild<QLineEdit*>("txtChatSearch");
   box->setFocus();
@@ -181,9 +200,9 @@ bool SearchChats(const char* aPath, const QString& aQuery) {
   std::string shown;
   auto* chats = window.findChild<QListWidget*>("listChats");
   for (int row = 0; row < chats->count(); ++row) {
-    auto* item = chats->item(row);
-    if (item->isHidden() || item->data(qvn::TqvnChatRow::kChatIdRole).toLongLong() == 0) continue;
-    shown += (shown.empty() ? "" : ",") + std::to_string(item->data(qvn::TqvnChatRow::kChatIdRole).toLongLong());
+    const qint64 id = chats->item(row)->data(qvn::TqvnChatRow::kChatIdRole).toLongLong();
+    if (chats->item(row)->isHidden() || id == 0) continue;
+    shown += (shown.empty() ? "" : ",") + std::to_string(id);
   }
   const std::string found = R"({"@type":"chats","total_count":1,"chat_ids":[)" + shown + "]}";
   Answer(LastSentOfType("searchChats"), found);
@@ -203,13 +222,13 @@ bool SearchChats(const char* aPath, const QString& aQuery) {
 // first, as TDLib's answer.
 bool FindMessages(const char* aPath, const QString& aChat, const QString& aQuery) {
   qvn::test::TTempDir dir;
-  const int64_t shift = DateShift();
+  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
   TScriptedAccount account(dir.File(""), shift);
   account.PageSize = 50;
   qvn::test::TScriptedDialogs dialogs;
   dialogs.Answers = {"24680"};
   qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
-  LogIn(window, shift);
+  ShowLoggedIn(window, shift);
   OpenChat(window, aChat);
   window.findChild<QPushButton*>("btnMessageSearch")->click();
   window.findChild<QLineEdit*>("txtMessageSearch")->setText(aQuery);
@@ -335,10 +354,7 @@ bool Composer(const std::string& aFolder) {
   window.resize(980, 700);
   window.move(40, 40);
   window.show();
-  StartLogin(window);
-  std::vector<std::string> events = TScriptedAccount::LoginEvents();
-  for (const std::string& event : TScriptedAccount::AccountEvents(shift)) events.push_back(event);
-  Deliver(events);
+  LogIn(window, shift);
   auto* chats = window.findChild<QListWidget*>("listChats");
   auto* box = window.findChild<QPlainTextEdit*>("txtMessage");
   auto* conversation = window.findChild<qvn::TqvnConversationView*>("listConversation");
@@ -427,6 +443,48 @@ bool Proxies(const char* aPath) {
   return saved;
 }
 
+// A message arriving while another program is in front: the desktop's notification, from the
+// notification service of the session bus (one must run, e.g. dunst), grabbed with the screen.
+bool Notification(const char* aPath) {
+  qvn::test::TTempDir dir;
+  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
+  TScriptedAccount account(dir.File(""), shift);
+  qvn::test::TScriptedDialogs dialogs;
+  dialogs.Answers = {"24680"};
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  window.QvnTelegram().SetEventsPerTick(100);
+  qvn::TqvnDesktopNotifications notifications(QDBusConnection::sessionBus(), &window.TrayIcon());
+  window.SetNotificationSink(&notifications);
+  window.resize(900, 640);
+  window.move(20, 120);
+  window.show();
+  LogIn(window, shift);
+  ClickChat(window.findChild<QListWidget*>("listChats"), "Alice");
+  Deliver({});
+  QWidget other;  // the program in front
+  other.setGeometry(0, 0, 1, 1);
+  other.show();
+  other.activateWindow();
+  Settle(500);
+  const std::string message =
+      R"({"@type":"message","id":3145728001,"chat_id":-4000000001,)"
+      R"("sender_id":{"@type":"messageSenderUser","user_id":6100000001},"is_outgoing":false,)"
+      R"("date":)" + std::to_string(std::time(nullptr)) +
+      R"(,"content":{"@type":"messageText","text":{"@type":"formattedText",)"
+      R"("text":"The train leaves at 7:40 — who wants a window seat?","entities":[]}}})";
+  Deliver({R"({"@type":"updateNewMessage","message":)" + message + "}",
+           R"({"@type":"updateChatLastMessage","chat_id":-4000000001,"last_message":)" + message +
+               R"(,"positions":[{"@type":"chatPosition","list":{"@type":"chatListMain"},)"
+               R"("order":"7591900000000000000","is_pinned":false}]})",
+           R"({"@type":"updateChatReadInbox","chat_id":-4000000001,)"
+           R"("last_read_inbox_message_id":1,"unread_count":4})"});
+  Settle(2500);
+  const bool saved = Save(QGuiApplication::primaryScreen()->grabWindow(0), aPath);
+  window.SetNotificationSink(nullptr);
+  window.QvnTelegram().SetActive(false);
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -435,14 +493,16 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr,
                  "usage: %s CONVERSATION.png [LOGIN-ERROR.png]\n       %s --composer FOLDER\n"
                  "       %s --proxies FILE.png\n       %s --chat TITLE FILE.png\n"
-                 "       %s --search QUERY FILE.png\n       %s --find TITLE QUERY FILE.png\n",
-                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
+                 "       %s --notification FILE.png\n       %s --search QUERY FILE.png\n"
+                 "       %s --find TITLE QUERY FILE.png\n",
+                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velune Telegram Client"));
   if (composer) return Composer(argv[2]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--proxies") return Proxies(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--notification") return Notification(argv[2]) ? 0 : 1;
   if (argc == 4 && std::string(argv[1]) == "--chat") {
     return Conversation(argv[3], QString::fromUtf8(argv[2])) ? 0 : 1;
   }

@@ -34,7 +34,8 @@ std::string Id(int64_t aId) {
 std::string NewGroup(int64_t aId, const std::string& aTitle) {
   return R"({"@type":"updateNewChat","chat":{"@type":"chat","id":)" + Id(aId) +
          R"(,"type":{"@type":"chatTypeSupergroup","supergroup_id":1,"is_channel":false},)"
-         R"("title":")" + aTitle + R"(","positions":[]}})";
+         R"("title":")" +
+         aTitle + R"(","positions":[]}})";
 }
 
 std::string ChatsAnswer(const std::vector<int64_t>& aIds) {
@@ -92,7 +93,8 @@ class SearchTest : public LoggedInWindowTest {
   }
   void ClickShown(const std::string& aTitle) {
     for (int i = 0; i < Chats()->count(); ++i) {
-      if (Chats()->item(i)->isHidden() || Chats()->item(i)->text().toStdString() != aTitle) continue;
+      if (Chats()->item(i)->isHidden() || Chats()->item(i)->text().toStdString() != aTitle)
+        continue;
       Click(i);
       return;
     }
@@ -162,7 +164,8 @@ TEST_F(SearchTest, TDLibIsAskedAfterThePauseAndWhatItFindsJoinsTheList) {
 
   Answer(known, ChatsAnswer({kFamily, kAlice}));
   Answer(server, ChatsAnswer({kAlice, kQuotes}), {NewGroup(kQuotes, "Quotes Daily")});
-  EXPECT_EQ(ShownRows(), (std::vector<std::string>{"Family 🏔 trip", "Alice Moreau", "Quotes Daily"}));
+  EXPECT_EQ(ShownRows(),
+            (std::vector<std::string>{"Family 🏔 trip", "Alice Moreau", "Quotes Daily"}));
   EXPECT_EQ(SentOfType("searchChats").size(), 1u) << "one search for the last text";
 
   SearchBox()->setText("@velune");
@@ -170,8 +173,8 @@ TEST_F(SearchTest, TDLibIsAskedAfterThePauseAndWhatItFindsJoinsTheList) {
   EXPECT_EQ(Untagged(global), BuildSearchPublicChats("velune"));
   EXPECT_EQ(Untagged(WaitForSent("searchChats", 2)), BuildSearchChats("@velune", 50));
   Answer(global, ChatsAnswer({kPublic, kReleaseNotes}), {NewGroup(kPublic, "Velune Public")});
-  EXPECT_EQ(ShownRows(), (std::vector<std::string>{"Global search", "Velune Public",
-                                                   "Velune release notes"}));
+  EXPECT_EQ(ShownRows(),
+            (std::vector<std::string>{"Global search", "Velune Public", "Velune release notes"}));
   ClickShown("Velune Public");
   EXPECT_EQ(FWindow->ChatId(), Id(kPublic));
   EXPECT_EQ(Untagged(SentOfType("openChat").back()), BuildOpenChat(kPublic));
@@ -211,7 +214,8 @@ TEST_F(SearchTest, UpdatesKeepTheFilterAndClearingRestoresTheList) {
 
   SearchBox()->clear();
   std::vector<std::string> expected = all;
-  std::replace(expected.begin(), expected.end(), std::string("Book Club"), std::string("Book Team"));
+  std::replace(expected.begin(), expected.end(), std::string("Book Club"),
+               std::string("Book Team"));
   std::replace(expected.begin(), expected.end(), std::string("Design Team"),
                std::string("Design Crew"));
   expected.push_back("Teamwork Tips");

@@ -18,8 +18,10 @@
 // each chat's unsent text is kept as its TDLib draft. The main menu issues the chat, member and
 // proxy requests. New messages the user is not looking at become desktop notifications
 // (qvnNotifier.h; "Notifications" in the menu), activating one opens its chat, and the title
-// and the tray icon (qvnTrayIcon.h) count the unread messages of the unmuted chats. The login entries live in an INI file
-// (section "TELEGRAM", qvnLoginSettings), with the chat list's width, whether the account was
+// and the tray icon (qvnTrayIcon.h) count the unread messages of the unmuted chats. A search
+// box over the chat list filters it and asks TDLib for more chats, and a search bar over the
+// conversation finds messages in it (FQVNTelegram_Search.cpp). The login entries live in an INI
+// file (section "TELEGRAM", qvnLoginSettings), with the chat list's width, whether the account was
 // logged in and the notification setting, read when the window is created and written each time
 // it closes; what went wrong reading it shows in the log and the status bar.
 //
@@ -44,9 +46,11 @@
 #include <string>
 #include <vector>
 
+#include "app/qvnChatFilter.h"
 #include "app/qvnChatModel.h"
 #include "app/qvnDialogs.h"
 #include "app/qvnLoginStep.h"
+#include "app/qvnMessageSearch.h"
 #include "app/qvnNotifier.h"
 #include "app/qvnUnreadTotal.h"
 #include "client/qvnLibs.h"
@@ -366,6 +370,38 @@ class TFRMQVNTelegram : public QMainWindow {
   void BringToFront();
   // Section "NOTIFICATIONS", key "Enabled" ("1" or "0") of the settings file.
 
+  // ---- Searching chats and messages (FQVNTelegram_Search.cpp) ----
+  // The chat list's search box, and the search bar above the conversation with its button in
+  // the chat header; their keys: Ctrl+K (anywhere) and Ctrl+F (in the chat list, or without a
+  // chat shown) go to the search box, Ctrl+F with a chat shown opens the search bar.
+  void BuildSearch();
+  void ConnectSearch();
+  void FindPressed();
+  void FocusChatSearch();
+  // The box's text changed: the rows are filtered at once, TDLib is asked after a pause.
+  void ChatSearchChanged();
+  void SearchChatsOnline();
+  void ChatsFound(uint64_t aGeneration, TqvnChatFilter::TSource aSource,
+                  const TqvnTelegramAnswer& aAnswer);
+  // Shows the rows FChatFilter wants, in its order, under the heading where it has one; without
+  // a query every row again, in TDLib's order. RefreshChatRows calls it while the box holds text.
+  void ApplyChatFilter();
+  // Enter in the box: opens the first chat shown.
+  void OpenFirstFoundChat();
+  void ShowMessageSearch();
+  void CloseMessageSearch();
+  void MessageSearchChanged();
+  // Starts the search of the bar's text in the conversation shown.
+  void SearchMessages();
+  void RequestFoundMessages();
+  void MessagesFound(uint64_t aGeneration, const TqvnTelegramAnswer& aAnswer);
+  // Enter and the up arrow: the next older hit (a new text is searched first); Shift+Enter and
+  // the down arrow: the next newer one.
+  void OlderMessageHit();
+  void NewerMessageHit();
+  void ShowMessageHit(int64_t aMessageId);
+  void UpdateMessageSearchLabel();
+
   // ---- Menu commands (FQVNTelegram_Menus.cpp) ----
   void Logout1Click();
   void Notifications1Click();
@@ -446,6 +482,8 @@ class TFRMQVNTelegram : public QMainWindow {
   TqvnUnreadTotal FUnreadTotal;  // of the chats in the main list, for the title
   TqvnProxyManager* FProxyManager = nullptr;  // created when first shown; a child of the window
   TqvnTrayIcon* FTrayIcon = nullptr;          // a child of the window
+  TqvnChatFilter FChatFilter;        // the chat list's search
+  TqvnMessageSearch FMessageSearch;  // the search in the conversation shown
 
   // Controls, owned by their Qt parents.
   QStackedWidget* FStackCentral = nullptr;  // the login screen, or the chats (FChatsArea)
@@ -470,6 +508,17 @@ class TFRMQVNTelegram : public QMainWindow {
   QSplitter* FSplitMessages = nullptr;  // the chat list beside the conversation
   QListWidget* listChats = nullptr;
   TqvnChatRow* FAllChatsRow = nullptr;
+  QLineEdit* txtChatSearch = nullptr;   // above the chat list
+  QTimer* FChatSearchTimer = nullptr;   // the pause before TDLib is asked
+  TqvnChatRow* FSearchHeading = nullptr;  // "Global search" or "No chats found"; null unshown
+  QFrame* pnlMessageSearch = nullptr;   // the search bar above the conversation
+  QLineEdit* txtMessageSearch = nullptr;
+  QLabel* lblMessageSearch = nullptr;   // "3 of 17"
+  QPushButton* btnMessageSearchOlder = nullptr;
+  QPushButton* btnMessageSearchNewer = nullptr;
+  QPushButton* btnMessageSearchClose = nullptr;
+  QPushButton* btnMessageSearch = nullptr;  // in the chat header: opens the bar
+  QTimer* FMessageSearchTimer = nullptr;
   TqvnChatHeader* FChatHeader = nullptr;
   QTimer* FClockTimer = nullptr;  // RefreshClock
   QStackedWidget* FStackMessages = nullptr;

@@ -111,6 +111,7 @@ void TFRMQVNTelegram::RefreshChatRows() {
     listChats->sortItems(Qt::DescendingOrder);
     listChats->doItemsLayout();  // the scroll range tells whether more chats are wanted
   }
+  if (FChatFilter.Active()) ApplyChatFilter();  // new and changed rows follow the search
   RequestShownPhotos();
 }
 
@@ -136,6 +137,7 @@ void TFRMQVNTelegram::RequestShownPhotos() {
   const QModelIndex first = listChats->indexAt(view.topLeft());
   for (int i = first.isValid() ? first.row() : 0; i < listChats->count(); ++i) {
     const auto* row = dynamic_cast<const TqvnChatRow*>(listChats->item(i));
+    if (row != nullptr && row->isHidden()) continue;  // left out by the search
     if (row == nullptr || !listChats->visualItemRect(row).intersects(view)) break;
     const int32_t fileId = row->PhotoFileId();
     if (!FPhotoChats.contains(fileId) || !FRequestedPhotos.insert(fileId).second) continue;
@@ -223,7 +225,7 @@ void TFRMQVNTelegram::LoadMoreChats() {
 
 void TFRMQVNTelegram::listChatsClick() {
   auto* selected = dynamic_cast<TqvnChatRow*>(listChats->currentItem());
-  if (selected == nullptr) return;
+  if (selected == nullptr || selected->IsHeading()) return;
   FChatId = selected->AllChats() ? std::string() : std::to_string(selected->ChatId());
   FStatusPanels[1]->setText(Q(FChatId));
   ShowConversation(selected->ChatId());

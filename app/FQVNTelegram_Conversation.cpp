@@ -269,6 +269,7 @@ void TFRMQVNTelegram::ShowConversation(int64_t aChatId) {
   if (aChatId != FShownChat) {
     CancelComposing();
     KeepDraft();
+    CloseMessageSearch();
   }
   FShownChat = aChatId;
   FSoughtMessage = 0;
@@ -485,13 +486,13 @@ void TFRMQVNTelegram::ShowMessage(int64_t aMessageId) {
       conversation != nullptr && !conversation->Messages.empty() ? conversation->Messages.front().Id : 0;
   if (oldest != 0 && aMessageId > oldest) {
     FSoughtMessage = 0;
-    DoLog("The quoted message was deleted.");
+    DoLog("The message was deleted.");
     return;
   }
   if (FSoughtMessage != aMessageId) FSoughtPages = 0;
   if (conversation == nullptr || conversation->HistoryComplete || FSoughtPages >= kSoughtPagesMax) {
     FSoughtMessage = 0;
-    DoLog("The quoted message is not loaded.");
+    DoLog("The message is not in the history loaded.");
     return;
   }
   FSoughtMessage = aMessageId;

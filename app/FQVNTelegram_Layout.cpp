@@ -158,6 +158,7 @@ void TFRMQVNTelegram::BuildControls() {
   FSplitMessages->addWidget(conversationSide);
   FSplitMessages->setStretchFactor(0, 0);
   FSplitMessages->setStretchFactor(1, 1);
+  BuildSearch();
   SetChatListWidth(kChatListWidth);
   auto* messagesLayout = new QHBoxLayout(tabMessages);
   messagesLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -231,8 +232,8 @@ void TFRMQVNTelegram::BuildControls() {
 
 std::vector<QWidget*> TFRMQVNTelegram::TabOrder() const {
   std::vector<QWidget*> order = FLoginScreen->TabOrder();
-  order.insert(order.end(), {PageControl1, listChats, memoMessages, listConversation, memoLog,
-                             txtMessage, btnSendMessage, btnSendFile});
+  order.insert(order.end(), {PageControl1, txtChatSearch, listChats, txtMessageSearch, memoMessages,
+                             listConversation, memoLog, txtMessage, btnSendMessage, btnSendFile});
   return order;
 }
 
@@ -403,6 +404,7 @@ void TFRMQVNTelegram::ConnectControls() {
   memoMessages->viewport()->installEventFilter(this);
   listChats->viewport()->installEventFilter(this);
   ConnectLoginScreen();
+  ConnectSearch();
 }
 
 bool TFRMQVNTelegram::eventFilter(QObject* aWatched, QEvent* aEvent) {

@@ -82,6 +82,7 @@ void TqvnChatHeader::ShowChat(const QString& aTitle, const QString& aStatus,
   FStatus->setVisible(!aStatus.isEmpty());  // a title alone stands beside the avatar's middle
   FAvatar->Show(aInitials, aColor, aPhoto);
   FAvatar->show();
+  for (QWidget* control : FChatControls) control->show();
 }
 
 void TqvnChatHeader::ShowStream(const QString& aTitle, const QString& aStatus) {
@@ -89,6 +90,14 @@ void TqvnChatHeader::ShowStream(const QString& aTitle, const QString& aStatus) {
   FStatus->setText(aStatus);
   FStatus->setVisible(!aStatus.isEmpty());
   FAvatar->hide();
+  for (QWidget* control : FChatControls) control->hide();
+}
+
+void TqvnChatHeader::AddChatControl(QWidget* aControl) {
+  aControl->setParent(this);
+  aControl->setVisible(FAvatar->isVisibleTo(this));
+  layout()->addWidget(aControl);
+  FChatControls.push_back(aControl);
 }
 
 QString TqvnChatHeader::Title() const {

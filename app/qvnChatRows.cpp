@@ -126,10 +126,25 @@ TqvnChatRow::TqvnChatRow(int64_t aChatId) : FChatId(aChatId) {
   setData(kChatIdRole, static_cast<qint64>(aChatId));
 }
 
+TqvnChatRow* TqvnChatRow::Heading(const QString& aText) {
+  auto* row = new TqvnChatRow();
+  row->FAllChats = false;
+  row->FHeading = true;
+  row->setText(aText);
+  row->setData(kPreviewRole, QVariant());
+  row->setData(kHeadingRole, true);
+  row->setFlags(Qt::NoItemFlags);
+  return row;
+}
+
 bool TqvnChatRow::operator<(const QListWidgetItem& aOther) const {
   const auto* other = dynamic_cast<const TqvnChatRow*>(&aOther);
   if (other == nullptr || FAllChats) return false;
   if (other->FAllChats) return true;
+  // Sorted in descending order: a later place is the lesser row.
+  if (FPlace != other->FPlace) {
+    return other->FPlace == 0 || (FPlace != 0 && FPlace > other->FPlace);
+  }
   return FKey < other->FKey;
 }
 
@@ -145,6 +160,21 @@ void TqvnChatRowDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& 
 
   const bool selected = option.state & QStyle::State_Selected;
   const QPalette& palette = option.palette;
+  if (aIndex.data(TqvnChatRow::kHeadingRole).toBool()) {
+    // A heading: its text in small bold letters at the row's foot, over the rows it names.
+    QFont font = option.font;
+    font.setBold(true);
+    // The heading is never chosen (a disabled row), but reads in the list's own colour.
+    QColor faint = palette.color(QPalette::Normal, QPalette::Text);
+    faint.setAlphaF(0.6f);
+    aPainter->save();
+    aPainter->setFont(font);
+    aPainter->setPen(faint);
+    aPainter->drawText(option.rect.adjusted(kPadding, 0, -kPadding, -kPadding),
+                       Qt::AlignLeft | Qt::AlignBottom, aIndex.data(Qt::DisplayRole).toString());
+    aPainter->restore();
+    return;
+  }
   const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
   QColor faint = text;
   faint.setAlphaF(0.6f);

@@ -4,7 +4,9 @@
 // TqvnChatRow is one row of listChats: "All chats" (always first), or one chat with its facts
 // in item data roles (filled by the window's RefreshChatRows), and its place in the list (the
 // chat model's order key) for QListWidget::sortItems(Qt::DescendingOrder). The row's text is the
-// chat's title.
+// chat's title. While the list is searched, a row may be given a place of its own (SetPlace):
+// such rows follow the others, in the order of their places; a heading row (the global search's)
+// names a group of them and is never chosen.
 //
 // TqvnChatRowDelegate draws a row as Telegram's chat lists do: the avatar at the left; on the
 // first line the title in bold (with a muted mark) and the last message's time at the right; on
@@ -49,24 +51,35 @@ class TqvnChatRow : public QListWidgetItem {
   static constexpr int kDraftRole = Qt::UserRole + 6;     // bool: the preview is a draft
   static constexpr int kInitialsRole = Qt::UserRole + 7;  // QString: ChatInitials of the title
   static constexpr int kPhotoRole = Qt::UserRole + 8;     // QPixmap; null while there is none
+  static constexpr int kHeadingRole = Qt::UserRole + 9;   // bool: a heading, not a chat
 
   // "All chats".
   TqvnChatRow();
   explicit TqvnChatRow(int64_t aChatId);
+  // A heading between rows, shown in the list but never selected.
+  static TqvnChatRow* Heading(const QString& aText);
 
   bool AllChats() const { return FAllChats; }
+  bool IsHeading() const { return FHeading; }
   int64_t ChatId() const { return FChatId; }
   const TqvnChatModel::TOrderKey& Key() const { return FKey; }
   void SetKey(const TqvnChatModel::TOrderKey& aKey) { FKey = aKey; }
   // The TDLib file of the photo shown (0: none); kPhotoRole holds it once it is downloaded.
   int32_t PhotoFileId() const { return FPhotoFileId; }
   void SetPhotoFileId(int32_t aFileId) { FPhotoFileId = aFileId; }
+  // 0: the row stands where its order key puts it; 1, 2, ...: after every such row, in this
+  // order.
+  int Place() const { return FPlace; }
+  void SetPlace(int aPlace) { FPlace = aPlace; }
 
-  // "All chats" is greater than every chat; chats compare by their order keys.
+  // "All chats" is greater than every other row; then rows without a place by their order
+  // keys, then rows by their places.
   bool operator<(const QListWidgetItem& aOther) const override;
 
  private:
   bool FAllChats = false;
+  bool FHeading = false;
+  int FPlace = 0;
   int64_t FChatId = 0;
   TqvnChatModel::TOrderKey FKey;
   int32_t FPhotoFileId = 0;

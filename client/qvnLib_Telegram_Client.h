@@ -425,6 +425,12 @@ class TqvnTDLib_Telegram_Client : public TqvnComponent_Base {
   // The same with numeric ids (only_local false).
   void GetChatHistory(int64_t aChatId, int64_t aFromMessageId, int32_t aOffset, int32_t aLimit,
                       const TqvnTelegramOnAnswer& aOnAnswer = {});
+  // The messages of aChatId holding the words of aQuery, newest first, from aFromMessageId (0:
+  // the newest) on: "foundChatMessages" {total_count, messages, next_from_message_id}; older
+  // releases (1.8.5 and before) answer "messages" {total_count, messages}.
+  void SearchChatMessages(int64_t aChatId, std::string_view aQuery, int64_t aFromMessageId,
+                          int32_t aOffset, int32_t aLimit,
+                          const TqvnTelegramOnAnswer& aOnAnswer = {});
   // Several messages seen in the chat's history (TDLib counts their views and marks them read).
   void ViewMessages(int64_t aChatId, const std::vector<int64_t>& aMessageIds, bool aForceRead,
                     const TqvnTelegramOnAnswer& aOnAnswer = {});
@@ -510,6 +516,14 @@ class TqvnTDLib_Telegram_Client : public TqvnComponent_Base {
   void DownloadFile(int32_t aFileId, int32_t aPriority, const TqvnTelegramOnAnswer& aOnAnswer = {});
   void JoinChatByInviteLink(std::string_view aLink, const TqvnTelegramOnAnswer& aOnAnswer = {});
   void SearchPublicChat(std::string_view aUsername, const TqvnTelegramOnAnswer& aOnAnswer = {});
+  // Chats matching aQuery: those TDLib knows, those Telegram's servers know for the account, and
+  // public ones (aQuery without "@"); each answer is "chats" {total_count, chat_ids}, the chats
+  // TDLib did not know announced by updateNewChat before it.
+  void SearchChats(std::string_view aQuery, int32_t aLimit,
+                   const TqvnTelegramOnAnswer& aOnAnswer = {});
+  void SearchChatsOnServer(std::string_view aQuery, int32_t aLimit,
+                           const TqvnTelegramOnAnswer& aOnAnswer = {});
+  void SearchPublicChats(std::string_view aQuery, const TqvnTelegramOnAnswer& aOnAnswer = {});
   void LogOut(const TqvnTelegramOnAnswer& aOnAnswer = {});
   void RemoveProxy(int32_t aId, const TqvnTelegramOnAnswer& aOnAnswer = {});
   // ---- end of chat, member, user and proxy requests ----

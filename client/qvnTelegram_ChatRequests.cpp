@@ -317,6 +317,19 @@ std::string BuildSearchPublicChat(std::string_view aUsername) {
   return FillTemplate(R"({"@type": "searchPublicChat", "username": "%s"})", {aUsername});
 }
 
+std::string BuildSearchChats(std::string_view aQuery, int32_t aLimit) {
+  return FillTemplate(R"({"@type": "searchChats", "query": "%s", "limit": %d})", {aQuery, aLimit});
+}
+
+std::string BuildSearchChatsOnServer(std::string_view aQuery, int32_t aLimit) {
+  return FillTemplate(R"({"@type": "searchChatsOnServer", "query": "%s", "limit": %d})",
+                      {aQuery, aLimit});
+}
+
+std::string BuildSearchPublicChats(std::string_view aQuery) {
+  return FillTemplate(R"({"@type": "searchPublicChats", "query": "%s"})", {aQuery});
+}
+
 std::string BuildLogOut() {
   return R"({"@type": "logOut"})";
 }
@@ -476,6 +489,21 @@ void TqvnTDLib_Telegram_Client::JoinChatByInviteLink(std::string_view aLink,
 void TqvnTDLib_Telegram_Client::SearchPublicChat(std::string_view aUsername,
                                                  const TqvnTelegramOnAnswer& aOnAnswer) {
   SendRequest(BuildSearchPublicChat(aUsername), aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::SearchChats(std::string_view aQuery, int32_t aLimit,
+                                            const TqvnTelegramOnAnswer& aOnAnswer) {
+  SendRequest(BuildSearchChats(aQuery, aLimit), aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::SearchChatsOnServer(std::string_view aQuery, int32_t aLimit,
+                                                    const TqvnTelegramOnAnswer& aOnAnswer) {
+  SendRequest(BuildSearchChatsOnServer(aQuery, aLimit), aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::SearchPublicChats(std::string_view aQuery,
+                                                  const TqvnTelegramOnAnswer& aOnAnswer) {
+  SendRequest(BuildSearchPublicChats(aQuery), aOnAnswer);
 }
 
 void TqvnTDLib_Telegram_Client::LogOut(const TqvnTelegramOnAnswer& aOnAnswer) {

@@ -138,6 +138,14 @@ std::string BuildDownloadFile(int32_t aFileId, int32_t aPriority);
 std::string BuildJoinChatByInviteLink(std::string_view aLink);
 // The public chat of a username (without "@").
 std::string BuildSearchPublicChat(std::string_view aUsername);
+// Chats whose title or username matches aQuery, at most aLimit: among those TDLib knows
+// (searchChats, without asking Telegram), among those Telegram's servers know for the account
+// (searchChatsOnServer), and the public chats and channels of Telegram (searchPublicChats, aQuery
+// a username or a part of one, without "@"). Each answer is "chats" {total_count, chat_ids}, in
+// TDLib's order; a chat TDLib did not know yet arrives as updateNewChat before it.
+std::string BuildSearchChats(std::string_view aQuery, int32_t aLimit);
+std::string BuildSearchChatsOnServer(std::string_view aQuery, int32_t aLimit);
+std::string BuildSearchPublicChats(std::string_view aQuery);
 std::string BuildLogOut();
 
 }  // namespace qvn

@@ -247,6 +247,13 @@ std::string BuildGetChatHistory(int64_t aChatId, int64_t aFromMessageId, int32_t
                       {aChatId, aFromMessageId, aOffset, aLimit});
 }
 
+std::string BuildSearchChatMessages(int64_t aChatId, std::string_view aQuery,
+                                    int64_t aFromMessageId, int32_t aOffset, int32_t aLimit) {
+  return FillTemplate(R"({"@type":"searchChatMessages","chat_id":%d,"query":"%s",)"
+                      R"("from_message_id":%d,"offset":%d,"limit":%d})",
+                      {aChatId, aQuery, aFromMessageId, aOffset, aLimit});
+}
+
 std::string BuildResendMessages(int64_t aChatId, const std::vector<int64_t>& aMessageIds) {
   return FillTemplate(R"({"@type":"resendMessages","chat_id":%d,"message_ids":%j})",
                       {aChatId, JSONPiece(IdListText(aMessageIds))});
@@ -427,6 +434,14 @@ void TqvnTDLib_Telegram_Client::GetChatHistory(int64_t aChatId, int64_t aFromMes
                                                int32_t aOffset, int32_t aLimit,
                                                const TqvnTelegramOnAnswer& aOnAnswer) {
   SendRequest(BuildGetChatHistory(aChatId, aFromMessageId, aOffset, aLimit), aOnAnswer);
+}
+
+void TqvnTDLib_Telegram_Client::SearchChatMessages(int64_t aChatId, std::string_view aQuery,
+                                                   int64_t aFromMessageId, int32_t aOffset,
+                                                   int32_t aLimit,
+                                                   const TqvnTelegramOnAnswer& aOnAnswer) {
+  SendRequest(BuildSearchChatMessages(aChatId, aQuery, aFromMessageId, aOffset, aLimit),
+              aOnAnswer);
 }
 
 void TqvnTDLib_Telegram_Client::ResendMessages(int64_t aChatId,

@@ -35,7 +35,7 @@
 //     rather than fail it).
 //
 // The requests that take TDLib's numeric ids (BuildViewMessages, the numeric BuildGetChatHistory,
-// BuildResendMessages) are written compact, ids as numbers and lists of ids as "[1,2]".
+// BuildSearchChatMessages, BuildResendMessages) are written compact, ids as numbers and lists of ids as "[1,2]".
 //
 // Pure functions without state: callable from any thread, provided no other thread changes a
 // keyboard or invoice while a request is built from it.
@@ -126,6 +126,13 @@ std::string BuildGetChatHistory(std::string_view aChatId, std::string_view aFrom
 // aFromMessageId 0 starts at the newest message.
 std::string BuildGetChatHistory(int64_t aChatId, int64_t aFromMessageId, int32_t aOffset,
                                 int32_t aLimit);
+
+// searchChatMessages: the messages of aChatId with the words of aQuery, newest first, from
+// aFromMessageId (0: the newest) on. The members whose names changed between releases (the
+// thread or topic, the sender, the content filter) are left out: TDLib reads them as null,
+// searching the whole chat.
+std::string BuildSearchChatMessages(int64_t aChatId, std::string_view aQuery,
+                                    int64_t aFromMessageId, int32_t aOffset, int32_t aLimit);
 
 // resendMessages: sends failed messages again; TDLib answers with the new messages, null for
 // each that cannot be sent again.

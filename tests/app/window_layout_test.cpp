@@ -84,13 +84,14 @@ TEST_F(LoggedInWindowTest, ChatRowsFitTheListWithoutAHorizontalScrollBar) {
   rowsFit("wide");
 }
 
-// The chat list and the conversation share a splitter: neither can be dragged away, and the
-// list keeps its width as the window grows.
+// The chat list (under its search box) and the conversation share a splitter: neither can be
+// dragged away, and the list keeps its width as the window grows.
 TEST_F(WindowTest, TheSplitterKeepsBothSidesAndTheListsWidth) {
   Open();
   auto* splitter = Control<QSplitter>("splitMessages");
   ASSERT_EQ(splitter->count(), 2);
-  EXPECT_EQ(splitter->widget(0), Chats());
+  EXPECT_TRUE(splitter->widget(0)->isAncestorOf(Chats()));
+  EXPECT_TRUE(splitter->widget(0)->isAncestorOf(Edit("txtChatSearch")));
   EXPECT_TRUE(splitter->widget(1)->isAncestorOf(Control<QWidget>("stackMessages")));
   EXPECT_TRUE(splitter->widget(1)->isAncestorOf(Control<QWidget>("pnlChatHeader")));
   splitter->setSizes({0, 10000});
@@ -134,9 +135,11 @@ TEST_F(WindowTest, TabWalksTheSignInPageInOrder) {
 
 TEST_F(LoggedInWindowTest, TabWalksTheChatsInOrder) {
   FWindow->activateWindow();
-  const std::vector<std::string> expected = {"memoMessages",   "txtMessage",   "btnSendMessage",
-                                             "btnSendFile",    "PageControl1", "listChats"};
+  const std::vector<std::string> expected = {"memoMessages", "txtMessage",   "btnSendMessage",
+                                             "btnSendFile",  "PageControl1", "txtChatSearch",
+                                             "listChats"};
   EXPECT_EQ(WalkWithTab(Chats(), expected.size()), expected);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);  // to the search box
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);  // to the tab bar
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>("btnSendFile"));

@@ -18,6 +18,10 @@
 // With "--notification FILE" it saves the screen with the desktop's notification of a new
 // message (run it where a notification service answers on the session bus, for example
 // `dbus-run-session sh -c 'dunst & sleep 1; app_window_screenshot --notification FILE'`).
+// With "--search QUERY FILE" it saves the chat list searched for QUERY, with what TDLib's
+// searches answer (a public chat made up for the picture under "Global search"); with "--find
+// TITLE QUERY FILE" the conversation of the chat whose title starts with TITLE, its messages
+// searched for QUERY and the newest one holding it shown.
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnection>
@@ -43,6 +47,7 @@
 #include "ScriptedDialogs.h"
 #include "ScriptedProxies.h"
 #include "app/FQVNTelegram.h"
+#include "app/qvnChatRows.h"
 #include "app/qvnConversationModel.h"
 #include "app/qvnConversationView.h"
 #include "app/qvnDesktopNotifications.h"
@@ -135,6 +140,118 @@ bool Conversation(const char* aPath, const QString& aChat) {
   Deliver({});
   window.findChild<QPlainTextEdit*>("txtMessage")->setPlainText("Can someone bring a rope?");
   conversation->scrollToBottom();
+  Settle(300);
+  const bool saved = Save(window.grab(), aPath);
+  window.QvnTelegram().SetActive(false);
+  return saved;
+}
+
+// The window logged in to the scripted account (its dates moved by aShift) and shown.
+void ShowLoggedIn(qvn::TFRMQVNTelegram& aWindow, int64_t aShift) {
+  aWindow.QvnTelegram().SetEventsPerTick(100);
+  aWindow.resize(980, 700);
+  aWindow.show();
+  LogIn(aWindow, aShift);
+}
+
+// Opens the chat whose title starts with aTitle.
+void OpenChat(qvn::TFRMQVNTelegram& aWindow, const QString& aTitle) {
+  auto* chats = aWindow.findChild<QListWidget*>("listChats");
+  for (int row = 0; row < chats->count(); ++row) {
+    if (!chats->item(row)->text().startsWith(aTitle)) continue;
+    chats->setCurrentRow(row);
+    emit chats->itemClicked(chats->item(row));
+    break;
+  }
+  Deliver({});
+}
+
+// The last request of aType sent, or "".
+std::string LastSentOfType(const std::string& aType) {
+  std::string last;
+  for (const std::string& text : fake_td::Sent()) {
+    if (text.find("\"@type\": \"" + aType + "\"") != std::string::npos ||
+        text.find("\"@type\":\"" + aType + "\"") != std::string::npos) {
+      last = text;
+    }
+  }
+  return last;
+}
+
+// aAnswer (a whole object) as TDLib's answer to aRequest, after aEvents.
+void Answer(const std::string& aRequest, const std::string& aAnswer,
+            std::vector<std::string> aEvents = {}) {
+  const size_t extra = aRequest.find("\"@extra\":");
+  if (extra == std::string::npos) return;
+  const std::string tag = aRequest.substr(extra + 9, aRequest.rfind('}') - extra - 9);
+  aEvents.push_back(aAnswer.substr(0, aAnswer.size() - 1) + ",\"@extra\":" + tag + "}");
+  Deliver(aEvents);
+}
+
+// The chat list searched for aQuery: what matches at once, then TDLib's answers: the matching
+// chats again, and a public chat under "Global search".
+bool SearchChats(const char* aPath, const QString& aQuery) {
+  qvn::test::TTempDir dir;
+  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
+  TScriptedAccount account(dir.File(""), shift);
+  qvn::test::TScriptedDialogs dialogs;
+  dialogs.Answers = {"24680"};
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  ShowLoggedIn(window, shift);
+  OpenChat(window, QStringLiteral("Family"));
+  auto* box = window.findChild<QLineEdit*>("txtChatSearch");
+  box->setFocus();
+  box->setText(aQuery);
+  Settle(600);
+  std::string shown;
+  auto* chats = window.findChild<QListWidget*>("listChats");
+  for (int row = 0; row < chats->count(); ++row) {
+    const qint64 id = chats->item(row)->data(qvn::TqvnChatRow::kChatIdRole).toLongLong();
+    if (chats->item(row)->isHidden() || id == 0) continue;
+    shown += (shown.empty() ? "" : ",") + std::to_string(id);
+  }
+  const std::string found = R"({"@type":"chats","total_count":1,"chat_ids":[)" + shown + "]}";
+  Answer(LastSentOfType("searchChats"), found);
+  Answer(LastSentOfType("searchChatsOnServer"), found);
+  const std::string global = LastSentOfType("searchPublicChats");
+  Answer(global, R"({"@type":"chats","total_count":1,"chat_ids":[-1001000000090]})",
+         {R"({"@type":"updateNewChat","chat":{"@type":"chat","id":-1001000000090,"type":)"
+          R"({"@type":"chatTypeSupergroup","supergroup_id":1000000090,"is_channel":true},)"
+          R"("title":"Design Weekly","positions":[]}})"});
+  Settle(300);
+  const bool saved = Save(window.grab(), aPath);
+  window.QvnTelegram().SetActive(false);
+  return saved;
+}
+
+// aChat's conversation searched for aQuery: the messages of its history that hold it, newest
+// first, as TDLib's answer.
+bool FindMessages(const char* aPath, const QString& aChat, const QString& aQuery) {
+  qvn::test::TTempDir dir;
+  const int64_t shift = static_cast<int64_t>(std::time(nullptr)) - 900 - 1767613742;
+  TScriptedAccount account(dir.File(""), shift);
+  account.PageSize = 50;
+  qvn::test::TScriptedDialogs dialogs;
+  dialogs.Answers = {"24680"};
+  qvn::TFRMQVNTelegram window(dialogs, dir.File("velune-telegram.ini"));
+  ShowLoggedIn(window, shift);
+  OpenChat(window, aChat);
+  window.findChild<QPushButton*>("btnMessageSearch")->click();
+  window.findChild<QLineEdit*>("txtMessageSearch")->setText(aQuery);
+  Settle(600);
+  const std::string request = LastSentOfType("searchChatMessages");
+  const size_t at = request.find("\"chat_id\":") + 10;
+  const int64_t chatId = std::stoll(request.substr(at, request.find(',', at) - at));
+  std::vector<std::string> history = account.History(chatId);
+  std::string hits;
+  int count = 0;
+  for (auto text = history.rbegin(); text != history.rend(); ++text) {
+    if (!QString::fromStdString(*text).contains(aQuery, Qt::CaseInsensitive)) continue;
+    hits += (hits.empty() ? "" : ",") + *text;
+    ++count;
+  }
+  Answer(request, R"({"@type":"foundChatMessages","total_count":)" + std::to_string(count) +
+                      R"(,"messages":[)" + hits + R"(],"next_from_message_id":0})");
   Settle(300);
   const bool saved = Save(window.grab(), aPath);
   window.QvnTelegram().SetActive(false);
@@ -396,13 +513,14 @@ bool Notification(const char* aPath) {
 
 int main(int argc, char* argv[]) {
   const bool composer = argc == 3 && std::string(argv[1]) == "--composer";
-  if (argc < 2 || argc > 4) {
+  if (argc < 2 || argc > 5) {
     std::fprintf(stderr,
                  "usage: %s CONVERSATION.png [CODE.png]\n       %s --composer FOLDER\n"
                  "       %s --proxies FILE.png\n       %s --chat TITLE FILE.png\n"
                  "       %s --login FILE.png | --code FILE.png | --qr FILE.png\n"
-                 "       %s --notification FILE.png\n",
-                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
+                 "       %s --notification FILE.png\n       %s --search QUERY FILE.png\n"
+                 "       %s --find TITLE QUERY FILE.png\n",
+                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   QApplication application(argc, argv);
@@ -416,6 +534,12 @@ int main(int argc, char* argv[]) {
   if (argc == 3 && mode == "--notification") return Notification(argv[2]) ? 0 : 1;
   if (argc == 4 && mode == "--chat") {
     return Conversation(argv[3], QString::fromUtf8(argv[2])) ? 0 : 1;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--search") {
+    return SearchChats(argv[3], QString::fromUtf8(argv[2])) ? 0 : 1;
+  }
+  if (argc == 5 && std::string(argv[1]) == "--find") {
+    return FindMessages(argv[4], QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3])) ? 0 : 1;
   }
   bool saved = Conversation(argv[1], QStringLiteral("Family"));
   fake_td_reset();

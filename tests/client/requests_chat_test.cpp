@@ -87,6 +87,14 @@ TEST(ChatRequests, ExactTexts) {
       {"LogOut", BuildLogOut(), "{\"@type\": \"logOut\"}"},
       {"SearchPublicChat", BuildSearchPublicChat("velune_news"),
        "{\"@type\": \"searchPublicChat\", \"username\": \"velune_news\"}"},
+      {"SearchChats", BuildSearchChats("Design", 50),
+       R"({"@type": "searchChats", "query": "Design", "limit": 50})"},
+      {"SearchChats empty", BuildSearchChats("", 20),
+       R"({"@type": "searchChats", "query": "", "limit": 20})"},
+      {"SearchChatsOnServer", BuildSearchChatsOnServer("caf\xC3\xA9 \"x\"", 50),
+       R"({"@type": "searchChatsOnServer", "query": "caf\u00E9 \"x\"", "limit": 50})"},
+      {"SearchPublicChats", BuildSearchPublicChats("velune_news"),
+       R"({"@type": "searchPublicChats", "query": "velune_news"})"},
       {"RemoveProxy", BuildRemoveProxy(-3), "{\"@type\": \"removeProxy\", \"proxy_id\": -3}"},
   });
 }
@@ -165,6 +173,9 @@ TEST(ChatRequests, HostileArgumentsReadBackAsPassed) {
   EXPECT_EQ(parse(BuildGetChatMember(hostile, 1, "1.8.67")).at("chat_id"), hostile);
   EXPECT_EQ(parse(BuildJoinChatByInviteLink(hostile)).at("invite_link"), hostile);
   EXPECT_EQ(parse(BuildSearchPublicChat(hostile)).at("username"), hostile);
+  EXPECT_EQ(parse(BuildSearchChats(hostile, 1)).at("query"), hostile);
+  EXPECT_EQ(parse(BuildSearchChatsOnServer(hostile, 1)).at("query"), hostile);
+  EXPECT_EQ(parse(BuildSearchPublicChats(hostile)).at("query"), hostile);
   for (TqvnTelegramSuperGroupMembersFilter filter :
        {tsgmFilterBanned, tsgmFilterContacts, tsgmFilterRestricted, tsgmFilterSearch}) {
     EXPECT_EQ(parse(BuildGetSupergroupMembers(1, filter, hostile, 0, 1)).at("filter").at("query"),

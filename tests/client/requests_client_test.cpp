@@ -66,6 +66,10 @@ TEST_F(ClientRequests, WindowRequestsReachTDLibAsBuilt) {
   FClient.ForwardMessages(6100000001, -4000000001, {117440514});
   FClient.SetChatDraftMessage(-4000000001, "draft \"1\"");
   FClient.GetMessageProperties(-4000000001, 117440514);
+  FClient.SearchChats("fam", 50);
+  FClient.SearchChatsOnServer("fam", 50);
+  FClient.SearchPublicChats("velune");
+  FClient.SearchChatMessages(-4000000001, "rope", 117440514, 0, 50);
   FClient.CloseChat(-4000000001);
   EXPECT_EQ(SentByTest(),
             (std::vector<std::string>{
@@ -82,6 +86,10 @@ TEST_F(ClientRequests, WindowRequestsReachTDLibAsBuilt) {
                 BuildForwardMessages(6100000001, -4000000001, {117440514}),
                 BuildSetChatDraftMessage(-4000000001, "draft \"1\"", "1.8.67"),
                 BuildGetMessageProperties(-4000000001, 117440514),
+                BuildSearchChats("fam", 50),
+                BuildSearchChatsOnServer("fam", 50),
+                BuildSearchPublicChats("velune"),
+                BuildSearchChatMessages(-4000000001, "rope", 117440514, 0, 50),
                 BuildCloseChat(-4000000001),
             }));
   EXPECT_TRUE(FRecorder.Exceptions().empty());

@@ -146,6 +146,12 @@ TEST(MessageRequests, ExactTexts) {
       {"GetChatHistory numeric from the newest", BuildGetChatHistory(5, 0, -10, 20),
        R"({"@type":"getChatHistory","chat_id":5,"from_message_id":0,"offset":-10,"limit":20,)"
        R"("only_local":false})"},
+      {"SearchChatMessages", BuildSearchChatMessages(-1001234567890123, "moodboard", 0, 0, 50),
+       R"({"@type":"searchChatMessages","chat_id":-1001234567890123,"query":"moodboard",)"
+       R"("from_message_id":0,"offset":0,"limit":50})"},
+      {"SearchChatMessages next page", BuildSearchChatMessages(5, "a \"b\"", 9007199254740991, 0, 50),
+       R"({"@type":"searchChatMessages","chat_id":5,"query":"a \"b\"","from_message_id":)"
+       R"(9007199254740991,"offset":0,"limit":50})"},
       {"ResendMessages", BuildResendMessages(-4000000001, {117440514, 9007199254740991}),
        R"({"@type":"resendMessages","chat_id":-4000000001,"message_ids":[117440514,)"
        R"(9007199254740991]})"},
@@ -362,6 +368,8 @@ TEST(MessageRequests, HostileArgumentsReadBackAsPassed) {
     EXPECT_EQ(DecodeBase64(invoiceJson.at("payload").get<std::string>()), hostile);
     EXPECT_EQ(invoiceJson.at("invoice").at("currency"), hostile);
   }
+  EXPECT_EQ(nlohmann::json::parse(BuildSearchChatMessages(5, hostile, 0, 0, 50)).at("query"),
+            hostile);
 }
 
 // Entity offsets count the unescaped plain text in UTF-16 code units.

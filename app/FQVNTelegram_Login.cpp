@@ -99,7 +99,13 @@ void TFRMQVNTelegram::StartLogin() {
   const std::string problem =
       LoginEntriesProblem(S(txtApiId->text()), S(txtApiHash->text()), S(txtPhoneNumber->text()),
                           S(txtBotToken->text()), kind);
-  if (!problem.empty()) throw std::runtime_error(problem);
+  if (!problem.empty()) {
+    // Said under the entries, where the user is looking; the application's group opens when
+    // its id or hash is the problem.
+    FLoginScreen->ShowSignIn(/*aOpenApplication=*/problem.find("API") != std::string::npos);
+    FLoginScreen->ShowRefusal(Q(problem));
+    return;
+  }
   TqvnTelegram_Options& options = FTelegram->Telegram();
   options.API().SetApiHash(S(txtApiHash->text()));
   options.API().SetApiId(std::string(Trimmed(S(txtApiId->text()))));

@@ -204,7 +204,7 @@ TEST_F(WindowTest, StopLogsOneEmptyLineClearsPanelsAndChatsButKeepsTheCurrentCha
   EXPECT_EQ(fake_td_live_clients(), 0);
 }
 
-// Entries TDLib would refuse are refused in the window, in words, before anything is sent.
+// Entries TDLib would refuse are refused on the sign-in page, in words, before anything is sent.
 TEST_F(WindowTest, StartRefusesEntriesThatCannotWork) {
   Open();
   const struct {
@@ -232,8 +232,9 @@ TEST_F(WindowTest, StartRefusesEntriesThatCannotWork) {
     Edit("txtBotToken")->setText("");
     LoginBot()->setChecked(c.Bot);
     Button("btnStart")->click();
-    ASSERT_EQ(FDialogs.Errors.size(), 1u);
-    EXPECT_NE(FDialogs.Errors[0].find(c.Says), std::string::npos) << FDialogs.Errors[0];
+    EXPECT_TRUE(FDialogs.Errors.empty()) << "said on the sign-in page";
+    EXPECT_NE(ShownText("lblSignInError").find(c.Says), std::string::npos)
+        << ShownText("lblSignInError");
     EXPECT_FALSE(FWindow->QvnTelegram().Active());
     EXPECT_TRUE(Button("btnStart")->isEnabled());
   }

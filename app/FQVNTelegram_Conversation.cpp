@@ -89,6 +89,7 @@ void TFRMQVNTelegram::ApplyEvent(const TqvnJSON& aEvent, const std::string& aTex
       break;
     case TqvnModelChange::user:
       if (change.UserId == FModel.MyId()) UpdateTitle();
+      FConversationModel->Apply(change);  // a sender's new name
       break;
     case TqvnModelChange::chat:
       FChangedChats.insert(change.ChatId);

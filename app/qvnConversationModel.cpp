@@ -111,6 +111,7 @@ void TqvnConversationModel::Show(int64_t aChatId) {
   FChatId = aChatId;
   FRows.clear();
   FFileMessages.clear();
+  FShownNames.clear();
   if (const std::vector<TqvnMessage>* messages = Messages()) {
     FRows.reserve(messages->size());
     for (const TqvnMessage& message : *messages) FRows.push_back(RowFor(message));
@@ -222,6 +223,9 @@ void TqvnConversationModel::Apply(const TqvnModelChange& aChange) {
     case TqvnModelChange::file:
       FileChanged(aChange.FileId);
       return;
+    case TqvnModelChange::user:
+      UserChanged(aChange.UserId);
+      return;
     default:
       return;
   }
@@ -275,6 +279,24 @@ void TqvnConversationModel::Changed(int aFirst, int aLast) {
   emit dataChanged(index(aFirst), index(aLast));
 }
 
+void TqvnConversationModel::UserChanged(int64_t aUserId) {
+  const auto shown = FShownNames.find(aUserId);
+  const TqvnUser* user = FModel.User(aUserId);
+  if (shown == FShownNames.end() || user == nullptr || UserName(*user) == shown->second) return;
+  shown->second = UserName(*user);
+  const std::vector<TqvnMessage>* messages = Messages();
+  if (messages == nullptr) return;
+  for (size_t i = 0; i < messages->size() && i < FRows.size(); ++i) {
+    const TqvnMessage& message = (*messages)[i];
+    const TqvnMessage* quoted =
+        message.ReplyToMessageId != 0 ? FModel.FindMessage(FChatId, message.ReplyToMessageId)
+                                      : nullptr;
+    if (message.SenderUserId == aUserId || (quoted != nullptr && quoted->SenderUserId == aUserId)) {
+      Changed(static_cast<int>(i), static_cast<int>(i));
+    }
+  }
+}
+
 void TqvnConversationModel::ClockTicked() {
   const QDate today = LocalDay(FNow());
   if (today == FToday) return;
@@ -319,7 +341,11 @@ TqvnConversationModel::TRowFacts TqvnConversationModel::Facts(int aRow) const {
   const bool grouped = !newDay && previous != nullptr && SameSender(*previous, *message) &&
                        !IsService(previous->ContentType) && !previous->ForwardedFrom.has_value() &&
                        message->Date - previous->Date < kGroupSeconds;
-  if (!grouped) facts.Sender = Q(SenderName(FModel, *message));
+  if (!grouped) {
+    const std::string sender = SenderName(FModel, *message);
+    if (message->SenderUserId != 0) FShownNames[message->SenderUserId] = sender;
+    facts.Sender = Q(sender);
+  }
   const TqvnChat* chat = FModel.Chat(message->ChatId);
   const bool group = chat != nullptr && (chat->Type == "chatTypeBasicGroup" ||
                                          (chat->Type == "chatTypeSupergroup" && !chat->IsChannel));
@@ -340,7 +366,9 @@ TqvnConversationModel::TRowFacts TqvnConversationModel::Facts(int aRow) const {
   if (message->ReplyToMessageId != 0) {
     const int64_t quotedChat = message->ReplyToChatId != 0 ? message->ReplyToChatId : message->ChatId;
     if (const TqvnMessage* quoted = FModel.FindMessage(quotedChat, message->ReplyToMessageId)) {
-      facts.ReplySender = Q(SenderName(FModel, *quoted));
+      const std::string quotedSender = SenderName(FModel, *quoted);
+      if (quoted->SenderUserId != 0) FShownNames[quoted->SenderUserId] = quotedSender;
+      facts.ReplySender = Q(quotedSender);
       facts.Reply = facts.ReplySender + QStringLiteral(": ") +
                     Q(std::string(FirstLine(MessageBody(FModel, *quoted))));
     } else {

@@ -128,6 +128,9 @@ class TqvnConversationModel : public QAbstractListModel {
   void ReadMarkMoved();
   // Rows quoting one of aIds.
   void QuotesChanged(const std::vector<int64_t>& aIds);
+  // A user's facts changed: when the name the rows show for them is no longer theirs, the rows
+  // of their messages and of replies quoting those change.
+  void UserChanged(int64_t aUserId);
   void IndexFiles(const TqvnMessage& aMessage);
 
   const TqvnChatModel& FModel;
@@ -138,6 +141,8 @@ class TqvnConversationModel : public QAbstractListModel {
   // Files to the messages showing them (TDLib's id, or the local key while there is none).
   std::unordered_multimap<int32_t, int64_t> FFileMessages;
   std::function<int64_t()> FNow;
+  // The names shown for the senders of the rows, by user id, as the rows were last described.
+  mutable std::unordered_map<int64_t, std::string> FShownNames;
   QDate FToday;  // the day of the last ClockTicked
 };
 

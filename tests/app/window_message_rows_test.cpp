@@ -2,6 +2,8 @@
 // (sender and grouping, day separators, formatting ranges, reply quotes, forward lines, edits,
 // reactions, read marks) comes from the texts it was read from; a change touches only its rows;
 // clicks on spoilers, links and mentions do what they say.
+#include <gmock/gmock.h>
+
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -239,6 +241,21 @@ TEST_F(MessageRowsTest, AnEditedMessageChangesTheQuotesOfItsReplies) {
            R"("text":"Second moodboard","entities":[]}}})"});
   EXPECT_EQ(Role(MessageId(6), M::kReplyRole), "Marta Silva: Second moodboard");
   EXPECT_NE(Row(MessageId(6)).data(M::kRevisionRole).value<quint64>(), before);
+}
+
+// A sender who changes their name is shown with the new one, on their rows and in the quotes
+// of their messages, laid out again.
+TEST_F(MessageRowsTest, ARenamedSenderIsShownWithTheNewName) {
+  using M = TqvnConversationModel;
+  EXPECT_EQ(Role(MessageId(13), M::kSenderRole), "Marta Silva");
+  const quint64 before = Row(MessageId(13)).data(M::kRevisionRole).value<quint64>();
+  const quint64 quoteBefore = Row(MessageId(6)).data(M::kRevisionRole).value<quint64>();
+  Deliver({R"({"@type":"updateUser","user":{"@type":"user","id":)" + std::to_string(kMarta) +
+           R"(,"first_name":"Marta","last_name":"Ribeiro"}})"});
+  EXPECT_EQ(Role(MessageId(13), M::kSenderRole), "Marta Ribeiro");
+  EXPECT_NE(Row(MessageId(13)).data(M::kRevisionRole).value<quint64>(), before);
+  EXPECT_THAT(Role(MessageId(6), M::kReplyRole).toStdString(), ::testing::StartsWith("Marta Ribeiro: "));
+  EXPECT_NE(Row(MessageId(6)).data(M::kRevisionRole).value<quint64>(), quoteBefore);
 }
 
 }  // namespace

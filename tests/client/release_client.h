@@ -67,8 +67,8 @@ class TReleaseClient {
   // Runs ticks until aDone holds; false after a generous time.
   ::testing::AssertionResult Until(const std::function<bool()>& aDone) { return PumpUntil(aDone); }
 
-  // Sends through aSend and returns TDLib's next answer that is not an update (null when none
-  // came in time).
+  // Sends through aSend and returns TDLib's next answer that is not an update nor a late answer
+  // to the login's own requests (null when none came in time).
   nlohmann::json Answer(const std::function<void()>& aSend) {
     const size_t seen = Events.size();
     aSend();
@@ -76,6 +76,13 @@ class TReleaseClient {
     PumpUntil([&] {
       for (size_t i = seen; i < Events.size(); ++i) {
         nlohmann::json event = nlohmann::json::parse(Events[i]);
+        // TDLib may answer the login's own requests (named in their "@extra") after reporting
+        // the state they led to: such an answer is not this request's.
+        const auto extra = event.find("@extra");
+        if (extra != event.end() && (*extra == "setTdlibParameters" ||
+                                     *extra == "checkDatabaseEncryptionKey")) {
+          continue;
+        }
         if (event.at("@type").get<std::string>().rfind("update", 0) != 0) {
           answer = std::move(event);
           return true;

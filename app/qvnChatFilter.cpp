@@ -21,11 +21,19 @@ size_t Index(TqvnChatFilter::TSource aSource) {
 
 }  // namespace
 
+bool NameHolds(const QString& aName, const QString& aFoldedQuery) {
+  return aName.toCaseFolded().contains(aFoldedQuery);
+}
+
+QString FoldedQuery(const QString& aText) {
+  return aText.trimmed().toCaseFolded();
+}
+
 void TqvnChatFilter::SetQuery(const QString& aText) {
   const QString query = aText.trimmed();
   if (query == FQuery) return;
   FQuery = query;
-  FFolded = query.toCaseFolded();
+  FFolded = FoldedQuery(query);
   ++FGeneration;
   for (std::vector<int64_t>& found : FFound) found.clear();
   FWaiting.clear();
@@ -59,11 +67,11 @@ bool TqvnChatFilter::Found(uint64_t aGeneration, TSource aSource, std::vector<in
 
 bool TqvnChatFilter::Matches(const TqvnChatModel& aModel, const TqvnChat& aChat) const {
   if (!Active()) return true;
-  if (QString::fromStdString(aChat.Title).toCaseFolded().contains(FFolded)) return true;
+  if (NameHolds(QString::fromStdString(aChat.Title), FFolded)) return true;
   const TqvnUser* user = aChat.UserId != 0 ? aModel.User(aChat.UserId) : nullptr;
   if (user == nullptr || user->Username.empty()) return false;
   const QString name = FFolded.startsWith(QLatin1Char('@')) ? FFolded.mid(1) : FFolded;
-  return !name.isEmpty() && QString::fromStdString(user->Username).toCaseFolded().contains(name);
+  return !name.isEmpty() && NameHolds(QString::fromStdString(user->Username), name);
 }
 
 TqvnChatFilter::TRows TqvnChatFilter::Rows(const TqvnChatModel& aModel) const {

@@ -26,6 +26,12 @@
 
 namespace qvn {
 
+// How a name holds what the user typed, wherever chats are searched by name (this filter, the
+// chat picker): aFoldedQuery, trimmed and case-folded, anywhere in aName, whatever the case.
+bool NameHolds(const QString& aName, const QString& aFoldedQuery);
+// The query as NameHolds takes it.
+QString FoldedQuery(const QString& aText);
+
 class TqvnChatFilter {
  public:
   // TDLib's searches for a query: the chats it knows (searchChats), those Telegram's servers

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/qvnChatFilter.h"
+
 namespace qvn {
 namespace {
 
@@ -76,10 +78,11 @@ TqvnChatPicker::TqvnChatPicker(const QString& aCaption, const std::vector<TqvnCh
 }
 
 void TqvnChatPicker::Filter(const QString& aText) {
+  const QString query = FoldedQuery(aText);
   int first = -1;
   for (int i = 0; i < FList->count(); ++i) {
     QListWidgetItem* row = FList->item(i);
-    const bool shown = row->text().contains(aText.trimmed(), Qt::CaseInsensitive);
+    const bool shown = NameHolds(row->text(), query);
     row->setHidden(!shown);
     if (shown && first < 0) first = i;
   }

@@ -249,11 +249,8 @@ void TqvnLoginScreen::BuildCode() {
   column->addWidget(FCode.Primary, 0, Qt::AlignLeft);
   column->addWidget(FResend, 0, Qt::AlignLeft);
   AddAnotherNumber(FCode, "btnCodeOtherNumber");
-  connect(FCode.Entry, &QLineEdit::returnPressed, FCode.Primary, &QPushButton::click);
-  connect(FCode.Primary, &QPushButton::clicked, this, [this] {
-    Send(FCode, {FCode.Entry}, QStringLiteral("Type the code first."),
-         [this] { emit CodeEntered(FCode.Entry->text().trimmed()); });
-  });
+  Answered(FCode, {FCode.Entry}, QStringLiteral("Type the code first."),
+           [this] { emit CodeEntered(FCode.Entry->text().trimmed()); });
   connect(FResend, &QPushButton::clicked, this, [this] {
     SetError(FCode, {});
     FResend->setEnabled(false);
@@ -282,12 +279,9 @@ void TqvnLoginScreen::BuildPassword() {
   column->addWidget(FPassword.Error);
   column->addWidget(FPassword.Primary, 0, Qt::AlignLeft);
   AddAnotherNumber(FPassword, "btnPasswordOtherNumber");
-  connect(FPassword.Entry, &QLineEdit::returnPressed, FPassword.Primary, &QPushButton::click);
-  connect(FPassword.Primary, &QPushButton::clicked, this, [this] {
-    // A password is sent as typed, blanks included.
-    Send(FPassword, {FPassword.Entry}, QStringLiteral("Type the password first."),
-         [this] { emit PasswordEntered(FPassword.Entry->text()); });
-  });
+  // A password is sent as typed, blanks included.
+  Answered(FPassword, {FPassword.Entry}, QStringLiteral("Type the password first."),
+           [this] { emit PasswordEntered(FPassword.Entry->text()); });
 }
 
 void TqvnLoginScreen::BuildRegistration() {
@@ -316,15 +310,11 @@ void TqvnLoginScreen::BuildRegistration() {
   column->addWidget(FRegistration.Error);
   column->addWidget(FRegistration.Primary, 0, Qt::AlignLeft);
   AddAnotherNumber(FRegistration, "btnRegistrationOtherNumber");
-  for (QLineEdit* edit : {FRegistration.Entry, FLastName}) {
-    connect(edit, &QLineEdit::returnPressed, FRegistration.Primary, &QPushButton::click);
-  }
-  connect(FRegistration.Primary, &QPushButton::clicked, this, [this] {
-    Send(FRegistration, {FRegistration.Entry}, QStringLiteral("Type your first name first."),
-         [this] {
-           emit NamesEntered(FRegistration.Entry->text().trimmed(), FLastName->text().trimmed());
-         });
-  });
+  Answered(FRegistration, {FRegistration.Entry, FLastName},
+           QStringLiteral("Type your first name first."), [this] {
+             emit NamesEntered(FRegistration.Entry->text().trimmed(),
+                               FLastName->text().trimmed());
+           });
 }
 
 void TqvnLoginScreen::BuildEmailAddress() {
@@ -339,12 +329,8 @@ void TqvnLoginScreen::BuildEmailAddress() {
   column->addWidget(FEmailAddress.Error);
   column->addWidget(FEmailAddress.Primary, 0, Qt::AlignLeft);
   AddAnotherNumber(FEmailAddress, "btnEmailAddressOtherNumber");
-  connect(FEmailAddress.Entry, &QLineEdit::returnPressed, FEmailAddress.Primary,
-          &QPushButton::click);
-  connect(FEmailAddress.Primary, &QPushButton::clicked, this, [this] {
-    Send(FEmailAddress, {FEmailAddress.Entry}, QStringLiteral("Type the e-mail address first."),
-         [this] { emit EmailAddressEntered(FEmailAddress.Entry->text().trimmed()); });
-  });
+  Answered(FEmailAddress, {FEmailAddress.Entry}, QStringLiteral("Type the e-mail address first."),
+           [this] { emit EmailAddressEntered(FEmailAddress.Entry->text().trimmed()); });
 }
 
 void TqvnLoginScreen::BuildEmailCode() {
@@ -356,11 +342,8 @@ void TqvnLoginScreen::BuildEmailCode() {
   column->addWidget(FEmailCode.Error);
   column->addWidget(FEmailCode.Primary, 0, Qt::AlignLeft);
   AddAnotherNumber(FEmailCode, "btnEmailCodeOtherNumber");
-  connect(FEmailCode.Entry, &QLineEdit::returnPressed, FEmailCode.Primary, &QPushButton::click);
-  connect(FEmailCode.Primary, &QPushButton::clicked, this, [this] {
-    Send(FEmailCode, {FEmailCode.Entry}, QStringLiteral("Type the code first."),
-         [this] { emit EmailCodeEntered(FEmailCode.Entry->text().trimmed()); });
-  });
+  Answered(FEmailCode, {FEmailCode.Entry}, QStringLiteral("Type the code first."),
+           [this] { emit EmailCodeEntered(FEmailCode.Entry->text().trimmed()); });
 }
 
 void TqvnLoginScreen::BuildQrCode() {
@@ -412,18 +395,22 @@ void TqvnLoginScreen::SetError(TPage& aPage, const QString& aText) {
   aPage.Error->setVisible(!aText.isEmpty());
 }
 
-void TqvnLoginScreen::Send(TPage& aPage, const std::vector<QLineEdit*>& aRequired,
-                           const QString& aMissing, const std::function<void()>& aSend) {
-  for (QLineEdit* edit : aRequired) {
-    if (edit->text().trimmed().isEmpty()) {
-      SetError(aPage, aMissing);
-      edit->setFocus();
-      return;
-    }
+void TqvnLoginScreen::Answered(TPage& aPage, const std::vector<QLineEdit*>& aEnterPresses,
+                               const QString& aMissing, std::function<void()> aSend) {
+  for (QLineEdit* edit : aEnterPresses) {
+    connect(edit, &QLineEdit::returnPressed, aPage.Primary, &QPushButton::click);
   }
-  SetError(aPage, {});
-  aPage.Primary->setEnabled(false);
-  aSend();
+  connect(aPage.Primary, &QPushButton::clicked, this,
+          [this, &aPage, aMissing, send = std::move(aSend)] {
+            if (aPage.Entry->text().trimmed().isEmpty()) {
+              SetError(aPage, aMissing);
+              aPage.Entry->setFocus();
+              return;
+            }
+            SetError(aPage, {});
+            aPage.Primary->setEnabled(false);
+            send();
+          });
 }
 
 void TqvnLoginScreen::ShowSignIn(bool aOpenApplication) {

@@ -126,10 +126,11 @@ class TqvnLoginScreen : public QWidget {
   TPage* PageOf(const QWidget* aPage);
   void Show(TPage& aPage);
   void SetError(TPage& aPage, const QString& aText);
-  // The primary button of aPage sends: empty entries are refused on the page, else the button
-  // waits for TDLib and aSend emits.
-  void Send(TPage& aPage, const std::vector<QLineEdit*>& aRequired, const QString& aMissing,
-            const std::function<void()>& aSend);
+  // Enter in one of aEnterPresses presses aPage's primary button, which sends: an empty entry
+  // is refused on the page with aMissing, else the button waits for TDLib and aSend emits.
+  // aPage is a member: it outlives the connections.
+  void Answered(TPage& aPage, const std::vector<QLineEdit*>& aEnterPresses,
+                const QString& aMissing, std::function<void()> aSend);
   void UpdateResend();
   void UpdateRegisterButton();
   void DrawQrCode(const std::string& aLink);
